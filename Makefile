@@ -1,0 +1,15 @@
+# The two commands of the README. Everything else lives in scripts/.
+.PHONY: run test deps build
+
+deps:
+	@scripts/deps.sh
+
+build: deps
+	@cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build -j $$(nproc)
+
+run: build
+	@scripts/run.sh
+
+test: deps
+	@scripts/test.sh

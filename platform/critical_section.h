@@ -1,0 +1,12 @@
+#pragma once
+
+#include <mutex>
+
+class CCriticalSection {
+public:
+    void Lock() { m_mutex.lock(); }
+    void Unlock() { m_mutex.unlock(); }
+
+private:
+    std::mutex m_mutex;
+};

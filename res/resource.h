@@ -1,0 +1,51 @@
+// Resource ids: strings, dialog templates, menus, icons and commands.
+#pragma once
+
+#include "platform/win_types.h"
+
+// Strings
+inline constexpr UINT IDS_ABOUTBOX = 101;
+inline constexpr UINT IDP_SOCKETS_INIT_FAILED = 103;
+inline constexpr UINT IDS_NO_TIMERS = 32775;
+inline constexpr UINT IDS_DEFAULT_HOST = 32776;
+inline constexpr UINT IDS_PROBE_PAYLOAD = 32777;
+inline constexpr UINT AFX_IDS_APP_TITLE = 0xE000;
+
+// Dialog templates
+inline constexpr UINT IDD_ABOUTBOX = 100;
+inline constexpr UINT IDD_KEEPALIVE_DIALOG = 102;
+
+// Menus
+inline constexpr UINT IDR_TRAY_MENU = 104;
+
+// Icons
+inline constexpr UINT IDR_MAINFRAME = 128;
+inline constexpr UINT IDI_NO_SERVICE = 131;
+inline constexpr UINT IDI_SENDING = 133;
+inline constexpr UINT IDI_RECEIVING = 134;
+inline constexpr UINT IDI_CONNECTED = 135;
+inline constexpr UINT IDI_STOPPED = 138;
+inline constexpr UINT IDI_RUNNING = 139;
+
+// Controls of the status window
+inline constexpr UINT IDC_ECHO_ICON = 1014;
+inline constexpr UINT IDC_ECHO_STATUS = 1015;
+inline constexpr UINT IDC_HOST = 1016;
+inline constexpr UINT IDC_DISCARD_ICON = 1017;
+inline constexpr UINT IDC_FTP_ICON = 1020;
+inline constexpr UINT IDC_TELNET_ICON = 1021;
+inline constexpr UINT IDC_SMTP_ICON = 1022;
+inline constexpr UINT IDC_TIME_ICON = 1023;
+inline constexpr UINT IDC_DISCARD_STATUS = 1026;
+inline constexpr UINT IDC_FTP_STATUS = 1028;
+inline constexpr UINT IDC_TELNET_STATUS = 1029;
+inline constexpr UINT IDC_SMTP_STATUS = 1030;
+inline constexpr UINT IDC_TIME_STATUS = 1031;
+
+// Commands
+inline constexpr UINT IDM_ABOUTBOX = 0x0010;
+inline constexpr UINT ID_TRAY_EXIT = 32771;
+inline constexpr UINT ID_TRAY_ABOUT = 32772;
+inline constexpr UINT ID_TRAY_OPTIONS = 32773;
+inline constexpr UINT ID_TRAY_HELP = 32775;
+inline constexpr UINT ID_TRAY_STATUS = 32776;

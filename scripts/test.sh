@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The whole suite: formatting, plain build, ASan+UBSan build, ThreadSanitizer on the threaded
+# tests, and a bounded fuzzing run of the profile parser. Stops at the first failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+echo "== formatting"
+scripts/check-format.sh
+
+configure() {  # build-dir, extra cmake arguments...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+echo "== plain build"
+configure build
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+configure build-asan -DTETHRIN_SANITIZE=address -DTETHRIN_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
+
+echo "== ThreadSanitizer (threaded tests)"
+configure build-tsan -DTETHRIN_SANITIZE=thread -DTETHRIN_BENCH=OFF
+# gcc 12's TSan cannot map its shadow with the kernel's high mmap randomisation: run without ASLR.
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  setarch "$(uname -m)" -R ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threaded --timeout 600
+
+echo "== fuzzing the profile parser (20 s)"
+CXX=clang++ configure build-fuzz -DTETHRIN_FUZZ=ON -DTETHRIN_GUI=OFF -DTETHRIN_BENCH=OFF
+mkdir -p build-fuzz/corpus
+build-fuzz/fuzz/profile_parser_fuzz -max_total_time=20 -rss_limit_mb=1024 \
+  build-fuzz/corpus fuzz/corpus/profile >/dev/null 2>build-fuzz/fuzz.log \
+  || { tail -50 build-fuzz/fuzz.log; exit 1; }
+tail -1 build-fuzz/fuzz.log
+
+echo "== all tests passed"

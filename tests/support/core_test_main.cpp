@@ -1,0 +1,17 @@
+// Test main for the non-GUI tests: one application object on an isolated profile folder.
+#include <gtest/gtest.h>
+
+#include "platform/win_app.h"
+#include "tests/support/test_environment.h"
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    const std::string configHome = IsolateConfigHome();
+    int rc;
+    {
+        CWinApp app;
+        rc = RUN_ALL_TESTS();
+    }
+    RemoveConfigHome(configHome);
+    return rc;
+}
