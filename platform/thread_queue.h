@@ -9,7 +9,8 @@ DWORD GetCurrentThreadId();
 // FALSE when the thread has no queue (it has ended, or never had one).
 BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Takes the next message of the calling thread's queue, creating the queue on first use.
+// Takes the next message of the calling thread's queue, creating the queue on first use; the
+// queue goes away with its thread.
 // The window and range filters must be empty (null, 0, 0): thread queues hold no window messages.
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
 
@@ -17,12 +18,9 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
 
-// Gives the calling thread its queue now, so that posts made before its first GetMessage are
-// kept, and drops it again when the guard goes away.
-class ThreadQueueScope {
-public:
-    ThreadQueueScope();
-    ~ThreadQueueScope();
-    ThreadQueueScope(const ThreadQueueScope&) = delete;
-    ThreadQueueScope& operator=(const ThreadQueueScope&) = delete;
-};
+// For the thread layer: a queue for a thread that is about to start under the given id, so
+// that posts made before its first GetMessage are kept.
+DWORD AllocateThreadId();
+void CreateThreadQueue(DWORD threadId);
+void DestroyThreadQueue(DWORD threadId);
+void AdoptThreadId(DWORD threadId);

@@ -42,9 +42,10 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, void* param, int priority = THRE
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
 BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode);
 
-// Ends a thread that is blocked in a network call (connect, send, receive, name lookup) or in its
-// queue; the thread's own objects are released as it unwinds. Returns once the thread is gone, or
-// FALSE after a short grace period if it is running code that cannot be interrupted.
+// Ends a thread that is blocked in a network call (inside an InterruptibleCall); the thread's own
+// objects are released as its stack unwinds. A thread running other code ends when it reaches
+// such a call, or runs on. Returns TRUE once the thread is gone, FALSE if it is still running
+// after a short grace period.
 BOOL TerminateThread(HANDLE thread, DWORD exitCode);
 
 // Marks a blocking call during which TerminateThread may end the calling thread. Everywhere else a
