@@ -10,6 +10,9 @@ inline constexpr UINT IDS_NO_TIMERS = 32775;
 inline constexpr UINT IDS_DEFAULT_HOST = 32776;
 inline constexpr UINT IDS_PROBE_PAYLOAD = 32777;
 inline constexpr UINT AFX_IDS_APP_TITLE = 0xE000;
+// Winsock error texts take 0xE001..0xE036; only the fallback is named, the rest are reached
+// through the error-code table.
+inline constexpr UINT IDS_WINSOCK_ERROR_NOT_DEFINED = 0xE034;
 
 // Dialog templates
 inline constexpr UINT IDD_ABOUTBOX = 100;
