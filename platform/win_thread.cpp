@@ -45,6 +45,8 @@ struct FinishOnExit {
     UINT result = 0;
 
     ~FinishOnExit() {
+        // The queue goes first, so that an ended thread never takes posts.
+        DestroyThreadQueue(state->id);
         DWORD code = result;
         if (!returned) {
             std::lock_guard guard(finishLock);
