@@ -1,0 +1,44 @@
+// The conversation engine behind the six probes. Every probe opens the same way (socket, bind,
+// service lookup, host lookup, connect), sends the payload, may read and compare an answer, and
+// ends by the same rules; its entry in the table says where it differs.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/win_types.h"
+#include "probes/tag_service.h"
+
+// Where PROBE_SENDING is posted, relative to loading and sending the payload.
+enum class SendingNotice {
+    BeforePayload,
+    BeforeSend,
+    AfterSend,
+};
+
+// What the bytes read must be for the conversation to count as completed.
+enum class ExpectedReply {
+    Anything,
+    Payload,
+    ReadyGreeting,  // "220", the reply code of a server ready for a new user
+};
+
+// readAtMost: 0 reads nothing; kPayloadLength reads at most as many bytes as were sent.
+inline constexpr int kPayloadLength = -1;
+// comparedBytes: kWholeReply compares every byte read.
+inline constexpr std::size_t kWholeReply = static_cast<std::size_t>(-1);
+
+struct Conversation {
+    TagService service;
+    const char* serviceName;  // looked up in the service database with "tcp"
+    SendingNotice sendingNotice;
+    bool receivingWithoutRead;  // PROBE_RECEIVING after the send although nothing is read
+    int readAtMost;
+    std::size_t comparedBytes;  // the first bytes of those read that are compared
+    ExpectedReply expected;
+};
+
+const Conversation& ConversationOf(TagService service);
+
+// Holds one conversation; posts its activity messages and exactly one WM_PROBE_RESULT, and
+// closes its socket once on every path.
+void RunConversation(const Conversation& conversation, HWND hWndNotify);

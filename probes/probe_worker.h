@@ -1,0 +1,28 @@
+// The probe workers: one thread per tag service that sleeps in its queue until asked to run its
+// probe, runs it, and sleeps again.
+#pragma once
+
+#include "platform/critical_section.h"
+#include "platform/win_thread.h"
+#include "platform/win_types.h"
+#include "probes/tag_service.h"
+
+// The start record of a worker, allocated by the main window and handed to the thread, which
+// owns it from then on and deletes it when its loop ends.
+struct ProbeWorkerInfo {
+    int* pBusy;  // 1 while the worker runs a probe; read and written only under pLock
+    HWND hWndNotify;
+    CCriticalSection* pLock;
+};
+
+// The loop of the worker of a TagService: every WM_RUN_PROBE + service runs that service's probe;
+// other messages are ignored; WM_QUIT ends it, its wParam the exit code.
+UINT RunProbeWorker(ProbeWorkerInfo* info, TagService service);
+
+template <TagService service>
+UINT ProbeWorkerProc(void* pParam) {
+    return RunProbeWorker(static_cast<ProbeWorkerInfo*>(pParam), service);
+}
+
+// ProbeWorkerProc of the TagService index 0 to 5, as AfxBeginThread takes it.
+AFX_THREADPROC ProbeWorkerProcFor(int service);
