@@ -1,0 +1,180 @@
+#include "tests/support/loopback_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void Fatal(const char* what) {
+    std::perror(what);
+    std::abort();
+}
+
+std::uint16_t BoundPort(int fd) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        Fatal("getsockname");
+    }
+    return ntohs(address.sin_port);
+}
+
+int BindLoopback() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        Fatal("socket");
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        Fatal("bind");
+    }
+    return fd;
+}
+
+// True when fd is readable; false when the stop came first.
+bool WaitReadable(int fd, int stopFd) {
+    pollfd fds[] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+    for (;;) {
+        const int ready = ::poll(fds, 2, -1);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready < 0) {
+            Fatal("poll");
+        }
+        return (fds[1].revents & POLLIN) == 0;
+    }
+}
+
+}  // namespace
+
+ServerSide::ServerSide(int fd, int stopFd, ServerRecord& record)
+    : m_fd(fd), m_stopFd(stopFd), m_record(record) {}
+
+bool ServerSide::ReadSome() {
+    if (m_ended) {
+        return false;
+    }
+    if (!WaitReadable(m_fd, m_stopFd)) {
+        m_ended = true;
+        return false;
+    }
+    char buffer[4096];
+    const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
+    if (got > 0) {
+        m_record.received.append(buffer, static_cast<std::size_t>(got));
+        return true;
+    }
+    m_ended = true;
+    m_record.ending = got == 0 ? ClientEnding::Closed : ClientEnding::Reset;
+    return false;
+}
+
+bool ServerSide::Read(std::size_t count) {
+    const std::size_t wanted = m_record.received.size() + count;
+    while (m_record.received.size() < wanted) {
+        if (!ReadSome()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void ServerSide::Send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t sent = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent < 0) {
+            return;  // the client has gone; what it saw is the test's to judge
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+}
+
+void ServerSide::CloseSending() {
+    ::shutdown(m_fd, SHUT_WR);
+}
+
+void ServerSide::ReadUntilEnd() {
+    while (ReadSome()) {
+    }
+}
+
+void ServerSide::Reset() {
+    const linger abort{1, 0};
+    ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    ::close(m_fd);
+    m_fd = -1;
+    m_ended = true;
+}
+
+void ServerSide::Finish() {
+    if (m_fd >= 0) {
+        ReadUntilEnd();
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+LoopbackServer::LoopbackServer(Script script) : m_script(std::move(script)) {
+    m_listener = BindLoopback();
+    if (::listen(m_listener, 64) != 0) {
+        Fatal("listen");
+    }
+    m_port = BoundPort(m_listener);
+    m_stopFd = ::eventfd(0, EFD_CLOEXEC);
+    if (m_stopFd < 0) {
+        Fatal("eventfd");
+    }
+    m_thread = std::thread([this] { Serve(); });
+}
+
+LoopbackServer::~LoopbackServer() {
+    const std::uint64_t one = 1;
+    if (::write(m_stopFd, &one, sizeof one) != sizeof one) {
+        Fatal("write");
+    }
+    m_thread.join();
+    ::close(m_listener);
+    ::close(m_stopFd);
+}
+
+void LoopbackServer::Serve() {
+    while (WaitReadable(m_listener, m_stopFd)) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        ServerRecord record;
+        ServerSide side(fd, m_stopFd, record);
+        m_script(side);
+        side.Finish();
+        {
+            std::lock_guard guard(m_lock);
+            m_finished.push_back(std::move(record));
+        }
+        m_finishedChanged.notify_all();
+    }
+}
+
+std::vector<ServerRecord> LoopbackServer::Finished(std::size_t count,
+                                                   std::chrono::milliseconds limit) {
+    std::unique_lock guard(m_lock);
+    m_finishedChanged.wait_for(guard, limit, [&] { return m_finished.size() >= count; });
+    return m_finished;
+}
+
+RefusingPort::RefusingPort() : m_fd(BindLoopback()), m_port(BoundPort(m_fd)) {}
+
+RefusingPort::~RefusingPort() {
+    ::close(m_fd);
+}

@@ -1,0 +1,99 @@
+// A TCP server on 127.0.0.1, on an ephemeral port, for tests and benchmarks of the probes. It holds
+// one scripted conversation per connection, one connection at a time, on a thread of its own, and
+// records what each client sent and how it ended.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+enum class ClientEnding {
+    Closed,      // an orderly end: the client's FIN came
+    Reset,       // the client reset the connection
+    Unfinished,  // the server was stopped first
+};
+
+struct ServerRecord {
+    std::string received;
+    ClientEnding ending = ClientEnding::Unfinished;
+};
+
+// The server's side of one connection, handed to the script.
+class ServerSide {
+public:
+    ServerSide(int fd, int stopFd, ServerRecord& record);
+
+    // Reads until `count` more bytes have come; false if the client ended first or the server
+    // was stopped.
+    bool Read(std::size_t count);
+    void Send(std::string_view bytes);
+    // Sends the FIN: the client reads the end of the stream, the server still reads.
+    void CloseSending();
+    // Reads everything up to the client's end (or the server's stop) and notes how it ended.
+    void ReadUntilEnd();
+    // Resets the connection at once (an RST, not a FIN); nothing more is read.
+    void Reset();
+    // Reads to the end, unless reset, and closes.
+    void Finish();
+
+private:
+    // False on the client's end or the server's stop; true with the bytes appended.
+    bool ReadSome();
+
+    int m_fd;
+    int m_stopFd;
+    ServerRecord& m_record;
+    bool m_ended = false;
+};
+
+class LoopbackServer {
+public:
+    // After the script returns, the server reads on until the client has ended.
+    using Script = std::function<void(ServerSide&)>;
+
+    explicit LoopbackServer(Script script);
+    // Ends a conversation still in progress, then the server.
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    std::uint16_t Port() const { return m_port; }
+
+    // The records of the finished conversations, once there are at least `count` of them or
+    // `limit` has passed.
+    std::vector<ServerRecord> Finished(std::size_t count,
+                                       std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+private:
+    void Serve();
+
+    Script m_script;
+    int m_listener = -1;
+    int m_stopFd = -1;
+    std::uint16_t m_port = 0;
+    std::mutex m_lock;
+    std::condition_variable m_finishedChanged;
+    std::vector<ServerRecord> m_finished;
+    std::thread m_thread;
+};
+
+// A port on 127.0.0.1 that refuses connections: bound, never listening, held while this lives.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    std::uint16_t Port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    std::uint16_t m_port = 0;
+};
