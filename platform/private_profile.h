@@ -1,0 +1,20 @@
+// The private-profile functions on an INI file in the Windows format. Safe from any thread; a read
+// of a file that has not changed since the last read costs one stat, not a parse; a write
+// replaces the file atomically, so a reader sees the old file or the new one, never a torn one.
+#pragma once
+
+#include "platform/win_types.h"
+
+// Copies the value (or the default when the key is absent; a null default is the empty text)
+// into buffer, at most size - 1 characters and a terminating NUL. Returns the number copied.
+DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultText,
+                              char* buffer, DWORD size, const char* path);
+
+// The value as optional blanks, an optional sign and decimal digits up to the first other
+// character, taken as 32 bits; no digits read as 0. The default when the key is absent.
+UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* path);
+
+// Creates the folder, the file, the section and the key as needed. FALSE, with the file as it
+// was, when the file cannot be written (read-only file or folder, full disk, not a file).
+BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
+                               const char* path);
