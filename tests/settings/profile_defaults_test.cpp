@@ -1,0 +1,56 @@
+// The profile as its readers see it through the application object and the program's keys.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/win_app.h"
+#include "settings/profile_keys.h"
+
+namespace {
+
+class ProfileReaders : public testing::Test {
+protected:
+    void SetUp() override { std::filesystem::remove(AfxGetApp()->ProfilePath()); }
+    void TearDown() override { std::filesystem::remove(AfxGetApp()->ProfilePath()); }
+};
+
+TEST_F(ProfileReaders, ServiceKeysFollowTheTagServiceOrder) {
+    const std::string expected[] = {"Echo", "Discard", "FTP", "Telnet", "SMTP", "Time Server"};
+    ASSERT_EQ(kServiceKeys.size(), std::size(expected));
+    for (std::size_t i = 0; i < kServiceKeys.size(); ++i) {
+        EXPECT_EQ(kServiceKeys[i], expected[i]) << i;
+    }
+}
+
+TEST_F(ProfileReaders, NoFileGivesEveryReaderItsOwnDefault) {
+    CWinApp* app = AfxGetApp();
+    EXPECT_EQ(app->GetProfileString(kSectionProperties, kKeyDefaultHost, "localhost"), "localhost");
+    EXPECT_EQ(app->GetProfileString(kSectionProperties, kKeyDefaultHost, ""), "");
+    EXPECT_EQ(app->GetProfileInt(kSectionProperties, kKeyInterval, 60), 60U);
+    EXPECT_EQ(app->GetProfileInt(kSectionProperties, kKeyAutomatic, 1), 1U);
+    EXPECT_EQ(app->GetProfileInt(kSectionAdvanced, kKeyEcho, 1), 1U);
+    EXPECT_EQ(app->GetProfileInt(kSectionAdvanced, kKeyTimeServer, 0), 0U);
+    EXPECT_FALSE(std::filesystem::exists(app->ProfilePath()));
+}
+
+TEST_F(ProfileReaders, EmptyHostIsNotTheDefault) {
+    CWinApp* app = AfxGetApp();
+    app->WriteProfileString(kSectionProperties, kKeyDefaultHost, "");
+    EXPECT_EQ(app->GetProfileString(kSectionProperties, kKeyDefaultHost, "localhost"), "");
+}
+
+TEST_F(ProfileReaders, ServiceKeyHoldingTwoReadsTwo) {
+    CWinApp* app = AfxGetApp();
+    app->WriteProfileInt(kSectionAdvanced, kKeyFtp, 2);
+    EXPECT_EQ(app->GetProfileInt(kSectionAdvanced, kServiceKeys[2], 0), 2U);
+}
+
+TEST_F(ProfileReaders, IntervalAbove2147483647RoundTrips) {
+    CWinApp* app = AfxGetApp();
+    app->WriteProfileInt(kSectionProperties, kKeyInterval, static_cast<int>(3000000000U));
+    EXPECT_EQ(app->GetProfileString(kSectionProperties, kKeyInterval), "-1294967296");
+    EXPECT_EQ(app->GetProfileInt(kSectionProperties, kKeyInterval, 60), 3000000000U);
+}
+
+}  // namespace
