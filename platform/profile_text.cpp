@@ -200,18 +200,21 @@ std::string SetProfileValue(std::string_view text, std::string_view section, std
         result.replace(replaceBegin, replaceEnd - replaceBegin, entry);
         return result;
     }
+    // A last line without its line end is closed first; one that stops after its CR needs only
+    // the LF, or the CR would become part of its value.
     const bool endsOpen = !text.empty() && text.back() != '\n';
+    const std::string_view closing = endsOpen && text.back() == '\r' ? "\n" : lineEnd;
     if (sectionFound) {
         std::string added;
         if (insertAt == text.size() && endsOpen) {
-            added.append(lineEnd);
+            added.append(closing);
         }
         added.append(entry).append(lineEnd);
         result.insert(insertAt, added);
         return result;
     }
     if (endsOpen) {
-        result.append(lineEnd);
+        result.append(closing);
     }
     if (!text.empty()) {
         result.append(lineEnd);

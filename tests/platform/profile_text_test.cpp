@@ -102,6 +102,15 @@ TEST_P(ProfileWrite, ChangesOnlyWhatItMust) {
     const std::string after = SetProfileValue(c.before, c.section, c.key, c.value);
     EXPECT_EQ(after, c.after);
     EXPECT_EQ(Lookup(after, c.section, c.key), c.value);
+    const CaseInsensitiveEqual equal;
+    const ParsedProfile before = ParseProfile(c.before);
+    for (const auto& [section, keys] : before.AllSections()) {
+        for (const auto& [key, value] : keys) {
+            if (!equal(section, c.section) || !equal(key, c.key)) {
+                EXPECT_EQ(Lookup(after, section, key), value) << section << "/" << key;
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -122,6 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "[S]\nk=1\n\n[T]\nk=2\n"},
         WriteCase{"CrlfFileStaysCrlf", "[S]\r\nk=1\r\n", "S", "j", "2", "[S]\r\nk=1\r\nj=2\r\n"},
         WriteCase{"CrlfLineKeepsItsEnd", "[S]\r\nk=1\r\n", "S", "k", "22", "[S]\r\nk=22\r\n"},
+        WriteCase{"LastLineStopsAfterItsCr", "[S]\r\nk=1\r", "S", "j", "2",
+                  "[S]\r\nk=1\r\nj=2\r\n"},
         WriteCase{"CrlfSectionAdded", "[S]\r\n", "T", "k", "1", "[S]\r\n\r\n[T]\r\nk=1\r\n"},
         WriteCase{"FirstOfRepeatedSectionChanges", "[S]\nk=1\n[S]\nj=1\n", "S", "j", "2",
                   "[S]\nk=1\nj=2\n[S]\nj=1\n"},
