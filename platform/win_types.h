@@ -10,9 +10,15 @@ using WORD = std::uint16_t;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
+using UINT_PTR = std::uintptr_t;
+using INT_PTR = std::intptr_t;
 
 inline constexpr BOOL FALSE = 0;
 inline constexpr BOOL TRUE = 1;
+
+// Command ids of the standard dialog buttons.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
 
 // A window the layer can deliver posted messages to. Core code only passes it around and posts
 // to it; the id is never reused while the process runs, so a stale handle simply goes nowhere.

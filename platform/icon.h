@@ -1,0 +1,26 @@
+// Icons: LoadIcon on the application's icon table. The table is data the application supplies
+// (ApplicationIconTable); the pictures are XPM images, one handle per id for the whole process.
+#pragma once
+
+#include <span>
+
+#include "platform/win_types.h"
+
+class QIcon;
+
+using HICON = const QIcon*;
+
+struct IconResource {
+    UINT id;
+    const char* const* xpm;
+    // XPM colour lines ("U c #FFFF00") that take the place of the picture's own lines for the same
+    // symbols, so variants of one picture need no copies of it.
+    std::span<const char* const> colours = {};
+};
+
+// Defined by the application's resources.
+std::span<const IconResource> ApplicationIconTable();
+
+// Null for an id the table does not hold or whose picture cannot be read. Main thread only; needs
+// the QApplication.
+HICON LoadIcon(UINT id);

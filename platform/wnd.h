@@ -1,0 +1,85 @@
+// A window object on the main thread. Its HWND takes messages posted from any thread; they and
+// its timers' ticks reach WindowProc, the one dispatch (the message map) a derived window
+// overrides. A post to a window that is gone is dropped.
+#pragma once
+
+#include <QPointer>
+#include <memory>
+
+#include "platform/icon.h"
+#include "platform/string_table.h"
+#include "platform/win_types.h"
+
+class QWidget;
+class WindowMessageTarget;
+
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+
+class CWnd {
+public:
+    CWnd();
+    // Releases the handle and an owned widget; it does not call PostNcDestroy.
+    virtual ~CWnd();
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+
+    HWND GetSafeHwnd() const { return m_hWnd; }
+
+    // Gives this object a window: a handle that takes posted messages, and the widget it stands
+    // for, deleted with the window when owned. FALSE when it has one already or widget is null.
+    BOOL AttachWidget(QWidget* widget, bool ownsWidget);
+    // Gives up the handle, the timers and the widget without destroying the widget.
+    void DetachWidget();
+    QWidget* GetWidget() const { return m_pWidget; }
+
+    // Destroys the widget and drops the handle; for the application's main window it also posts
+    // the quit of the event loop (exit code 0). Then PostNcDestroy.
+    virtual BOOL DestroyWindow();
+
+    // SW_HIDE or SW_SHOWNORMAL; nonzero when the window was visible before.
+    BOOL ShowWindow(int nCmdShow);
+    BOOL IsWindowVisible() const;
+    void UpdateWindow();
+    void SetWindowText(const CString& text);
+    CString GetWindowText() const;
+    void GetWindowText(CString& text) const;
+    // The window's own icon (the title bar and task bar); returns the one it had in that size.
+    HICON SetIcon(HICON icon, BOOL bigIcon);
+
+    // Calls WindowProc at once, on the main thread.
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+    // Main thread only. Each tick arrives as WM_TIMER with wParam = id; an elapse of 0 ticks
+    // whenever the event loop is idle; an existing id is re-armed. Returns id, or 0 on failure
+    // (no window, id 0, a timer procedure, which is not supported). An elapse beyond what the
+    // event loop's timers take is held at the longest they take.
+    UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, void* lpfnTimer = nullptr);
+    BOOL KillTimer(UINT_PTR nIDEvent);
+
+    HWND m_hWnd;
+
+protected:
+    friend class WindowMessageTarget;
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual void PostNcDestroy();
+
+private:
+    QPointer<QWidget> m_pWidget;
+    bool m_bOwnsWidget = false;
+    std::unique_ptr<WindowMessageTarget> m_pTarget;
+    HICON m_hIconBig = nullptr;
+    HICON m_hIconSmall = nullptr;
+};
+
+// While one of these lives, SetTimer for that id fails (tests only; main thread).
+class ScopedTimerFailure {
+public:
+    explicit ScopedTimerFailure(UINT_PTR nIDEvent);
+    ~ScopedTimerFailure();
+    ScopedTimerFailure(const ScopedTimerFailure&) = delete;
+    ScopedTimerFailure& operator=(const ScopedTimerFailure&) = delete;
+
+private:
+    UINT_PTR m_nIDEvent;
+};

@@ -1,0 +1,41 @@
+// The dialog templates.
+#include <array>
+
+#include "platform/dialog_template.h"
+#include "res/resource.h"
+
+namespace {
+
+using enum DialogControlKind;
+
+// The connection status window, the program's main window: a host line and one icon and text per
+// service.
+constexpr std::array kKeepAliveControls{
+    DialogControl{IDC_STATIC, GroupBox, "Connection Status", 0, 7, 7, 218, 172},
+    DialogControl{IDC_ECHO_ICON, Icon, "", IDI_STOPPED, 17, 42, 18, 20},
+    DialogControl{IDC_ECHO_STATUS, LeftText, "Echo Service: Service not selected", 0, 44, 47, 171,
+                  9},
+    DialogControl{IDC_HOST, LeftText, "Host:", 0, 20, 24, 164, 9},
+    DialogControl{IDC_DISCARD_ICON, Icon, "", 0, 17, 63, 18, 20},
+    DialogControl{IDC_FTP_ICON, Icon, "", 0, 17, 85, 18, 20},
+    DialogControl{IDC_TELNET_ICON, Icon, "", 0, 17, 107, 18, 20},
+    DialogControl{IDC_SMTP_ICON, Icon, "", 0, 17, 128, 18, 20},
+    DialogControl{IDC_TIME_ICON, Icon, "", 0, 17, 149, 18, 20},
+    DialogControl{IDC_DISCARD_STATUS, LeftText, "", 0, 44, 68, 171, 9},
+    DialogControl{IDC_FTP_STATUS, LeftText, "", 0, 45, 90, 168, 9},
+    DialogControl{IDC_TELNET_STATUS, LeftText, "", 0, 44, 113, 168, 9},
+    DialogControl{IDC_SMTP_STATUS, LeftText, "", 0, 44, 135, 168, 9},
+    DialogControl{IDC_TIME_STATUS, LeftText, "", 0, 44, 155, 168, 9},
+};
+
+constexpr std::array kDialogs{
+    DialogTemplate{IDD_KEEPALIVE_DIALOG, "Tethrin",
+                   WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, WS_EX_APPWINDOW,
+                   232, 190, "MS Sans Serif", 8, kKeepAliveControls},
+};
+
+}  // namespace
+
+std::span<const DialogTemplate> ApplicationDialogTable() {
+    return kDialogs;
+}

@@ -1,0 +1,31 @@
+// The icon table: the wall jack, and the two stacked modems whose front lights tell the state.
+#include <array>
+
+#include "platform/icon.h"
+#include "res/resource.h"
+
+namespace {
+
+#include "res/icons/jack.xpm"
+#include "res/icons/modems.xpm"
+
+constexpr const char* kYellowRed[] = {"U c #FFFF00", "L c #FF0000"};
+constexpr const char* kRedYellow[] = {"U c #FF0000", "L c #FFFF00"};
+constexpr const char* kGreenGreen[] = {"U c #00FF00", "L c #00FF00"};
+constexpr const char* kRedRed[] = {"U c #FF0000", "L c #FF0000"};
+
+const std::array kIcons{
+    IconResource{IDR_MAINFRAME, jack_xpm},
+    IconResource{IDI_STOPPED, jack_xpm},
+    IconResource{IDI_RUNNING, modems_xpm},
+    IconResource{IDI_SENDING, modems_xpm, kYellowRed},
+    IconResource{IDI_RECEIVING, modems_xpm, kRedYellow},
+    IconResource{IDI_CONNECTED, modems_xpm, kGreenGreen},
+    IconResource{IDI_NO_SERVICE, modems_xpm, kRedRed},
+};
+
+}  // namespace
+
+std::span<const IconResource> ApplicationIconTable() {
+    return kIcons;
+}
