@@ -69,13 +69,18 @@ CDialog::~CDialog() {
 }
 
 BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
-    return CreateFromTemplate(nIDTemplate, pParentWnd, false);
+    m_nIDTemplate = nIDTemplate;
+    return CreateFromTemplate(FindDialogTemplate(nIDTemplate), pParentWnd, false);
+}
+
+BOOL CDialog::CreateIndirect(const DialogTemplate& dialogTemplate, CWnd* pParentWnd) {
+    return CreateFromTemplate(&dialogTemplate, pParentWnd, false);
 }
 
 INT_PTR CDialog::DoModal() {
     m_nModalResult = -1;
     m_bEnded = false;
-    if (!CreateFromTemplate(m_nIDTemplate, m_pParentWnd, true)) {
+    if (!CreateFromTemplate(FindDialogTemplate(m_nIDTemplate), m_pParentWnd, true)) {
         return -1;
     }
     auto* widget = static_cast<QDialog*>(GetWidget());
@@ -99,12 +104,11 @@ void CDialog::EndDialog(int nResult) {
     }
 }
 
-BOOL CDialog::CreateFromTemplate(UINT nIDTemplate, CWnd* pParentWnd, bool modal) {
-    const DialogTemplate* dialogTemplate = FindDialogTemplate(nIDTemplate);
+BOOL CDialog::CreateFromTemplate(const DialogTemplate* dialogTemplate, CWnd* pParentWnd,
+                                 bool modal) {
     if (dialogTemplate == nullptr || GetSafeHwnd()) {
         return FALSE;
     }
-    m_nIDTemplate = nIDTemplate;
     m_pParentWnd = pParentWnd;
     m_bModal = modal;
     auto* widget =

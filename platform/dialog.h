@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/dialog_template.h"
 #include "platform/static_control.h"
 #include "platform/wnd.h"
 
@@ -33,6 +34,7 @@ public:
     // Modeless: the window is hidden unless the template says it is visible. OnInitDialog runs
     // before this returns. FALSE when there is no such template or the window exists already.
     BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+    BOOL CreateIndirect(const DialogTemplate& dialogTemplate, CWnd* pParentWnd = nullptr);
     // The result EndDialog gave, or -1 when the window could not be created or went away
     // without one.
     virtual INT_PTR DoModal();
@@ -65,7 +67,7 @@ private:
         std::unique_ptr<CWnd> temporary;  // a handle GetDlgItem made for it
     };
 
-    BOOL CreateFromTemplate(UINT nIDTemplate, CWnd* pParentWnd, bool modal);
+    BOOL CreateFromTemplate(const DialogTemplate* dialogTemplate, CWnd* pParentWnd, bool modal);
     Control* FindControl(int nID);
     void ReleaseControls();
 

@@ -180,6 +180,10 @@ BOOL CWnd::AttachWidget(QWidget* widget, bool ownsWidget) {
     return TRUE;
 }
 
+QWidget* CWnd::GetWidget() const {
+    return m_pWidget;
+}
+
 void CWnd::DetachWidget() {
     if (m_pTarget) {
         UnregisterWindowSink(m_hWnd);

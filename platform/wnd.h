@@ -4,13 +4,13 @@
 #pragma once
 
 #include <QPointer>
+#include <QWidget>
 #include <memory>
 
 #include "platform/icon.h"
 #include "platform/string_table.h"
 #include "platform/win_types.h"
 
-class QWidget;
 class WindowMessageTarget;
 
 inline constexpr int SW_HIDE = 0;
@@ -31,7 +31,7 @@ public:
     BOOL AttachWidget(QWidget* widget, bool ownsWidget);
     // Gives up the handle, the timers and the widget without destroying the widget.
     void DetachWidget();
-    QWidget* GetWidget() const { return m_pWidget; }
+    QWidget* GetWidget() const;
 
     // Destroys the widget and drops the handle; for the application's main window it also posts
     // the quit of the event loop (exit code 0). Then PostNcDestroy.
