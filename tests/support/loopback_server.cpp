@@ -27,13 +27,16 @@ std::uint16_t BoundPort(int fd) {
     return ntohs(address.sin_port);
 }
 
-int BindLoopback() {
+int BindLoopback(std::uint16_t port = 0) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         Fatal("socket");
     }
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address{};
     address.sin_family = AF_INET;
+    address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         Fatal("bind");
@@ -125,8 +128,9 @@ void ServerSide::Finish() {
     }
 }
 
-LoopbackServer::LoopbackServer(Script script) : m_script(std::move(script)) {
-    m_listener = BindLoopback();
+LoopbackServer::LoopbackServer(Script script, Options options)
+    : m_script(std::move(script)), m_concurrent(options.concurrent) {
+    m_listener = BindLoopback(options.port);
     if (::listen(m_listener, 64) != 0) {
         Fatal("listen");
     }
@@ -144,6 +148,9 @@ LoopbackServer::~LoopbackServer() {
         Fatal("write");
     }
     m_thread.join();
+    for (std::thread& conversation : m_conversations) {
+        conversation.join();
+    }
     ::close(m_listener);
     ::close(m_stopFd);
 }
@@ -154,16 +161,34 @@ void LoopbackServer::Serve() {
         if (fd < 0) {
             continue;
         }
-        ServerRecord record;
-        ServerSide side(fd, m_stopFd, record);
-        m_script(side);
-        side.Finish();
         {
             std::lock_guard guard(m_lock);
-            m_finished.push_back(std::move(record));
+            ++m_accepted;
         }
-        m_finishedChanged.notify_all();
+        if (m_concurrent) {
+            m_conversations.emplace_back([this, fd] { Converse(fd); });
+        } else {
+            Converse(fd);
+        }
     }
+}
+
+void LoopbackServer::Converse(int fd) {
+    ServerRecord record;
+    record.accepted = std::chrono::steady_clock::now();
+    ServerSide side(fd, m_stopFd, record);
+    m_script(side);
+    side.Finish();
+    {
+        std::lock_guard guard(m_lock);
+        m_finished.push_back(std::move(record));
+    }
+    m_finishedChanged.notify_all();
+}
+
+std::size_t LoopbackServer::Accepted() {
+    std::lock_guard guard(m_lock);
+    return m_accepted;
 }
 
 std::vector<ServerRecord> LoopbackServer::Finished(std::size_t count,

@@ -1,6 +1,7 @@
-// A TCP server on 127.0.0.1, on an ephemeral port, for tests and benchmarks of the probes. It holds
-// one scripted conversation per connection, one connection at a time, on a thread of its own, and
-// records what each client sent and how it ended.
+// A TCP server on 127.0.0.1, on an ephemeral port or a given one, for tests and benchmarks of the
+// probes. It holds one scripted conversation per connection, one connection at a time on a thread
+// of its own (or each on its own thread, so that a conversation that hangs hides no later one),
+// and records what each client sent and how it ended.
 #pragma once
 
 #include <chrono>
@@ -20,6 +21,7 @@ enum class ClientEnding {
 };
 
 struct ServerRecord {
+    std::chrono::steady_clock::time_point accepted;
     std::string received;
     ClientEnding ending = ClientEnding::Unfinished;
 };
@@ -57,7 +59,13 @@ public:
     // After the script returns, the server reads on until the client has ended.
     using Script = std::function<void(ServerSide&)>;
 
-    explicit LoopbackServer(Script script);
+    struct Options {
+        std::uint16_t port = 0;  // 0: an ephemeral port
+        bool concurrent = false;
+    };
+
+    explicit LoopbackServer(Script script) : LoopbackServer(std::move(script), Options{}) {}
+    LoopbackServer(Script script, Options options);
     // Ends a conversation still in progress, then the server.
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
@@ -69,9 +77,12 @@ public:
     // `limit` has passed.
     std::vector<ServerRecord> Finished(std::size_t count,
                                        std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // Connections accepted so far, finished or not.
+    std::size_t Accepted();
 
 private:
     void Serve();
+    void Converse(int fd);
 
     Script m_script;
     int m_listener = -1;
@@ -80,6 +91,9 @@ private:
     std::mutex m_lock;
     std::condition_variable m_finishedChanged;
     std::vector<ServerRecord> m_finished;
+    std::size_t m_accepted = 0;
+    bool m_concurrent;
+    std::vector<std::thread> m_conversations;
     std::thread m_thread;
 };
 

@@ -1,0 +1,8 @@
+// The period of the interval timer.
+#pragma once
+
+#include "platform/win_types.h"
+
+// Seconds to milliseconds without wrapping around: a period too long for 32 bits is held at the
+// longest one, and the timer in turn holds it at the longest it takes.
+UINT IntervalMs(UINT seconds);

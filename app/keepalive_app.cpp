@@ -1,0 +1,26 @@
+#include "app/keepalive_app.h"
+
+#include "app/keepalive_dlg.h"
+#include "platform/message_box.h"
+#include "platform/post_message.h"
+#include "platform/quit_signals.h"
+#include "platform/winsock.h"
+#include "res/resource.h"
+
+CKeepAliveApp::CKeepAliveApp() : m_pKeepAliveDlg(nullptr) {}
+
+BOOL CKeepAliveApp::InitInstance() {
+    if (!AfxSocketInit()) {
+        AfxMessageBox(IDP_SOCKETS_INIT_FAILED, MB_OK);
+        return FALSE;
+    }
+    if (m_pKeepAliveDlg == nullptr) {
+        m_pKeepAliveDlg = new CKeepAliveDlg(nullptr);
+    }
+    m_pMainWnd = m_pKeepAliveDlg;
+    m_pKeepAliveDlg->SetIcon(LoadIcon(IDR_MAINFRAME), FALSE);
+    // A signal ends the program the way Exit does. Once the window is gone the post goes nowhere.
+    const HWND mainWindow = m_pKeepAliveDlg->GetSafeHwnd();
+    InstallQuitSignals([mainWindow] { PostMessage(mainWindow, WM_COMMAND, ID_TRAY_EXIT, 0); });
+    return TRUE;
+}

@@ -1,0 +1,81 @@
+#include "app/keepalive_dlg.h"
+
+#include "app/interval.h"
+#include "platform/version.h"
+#include "platform/win_app.h"
+#include "probes/probe_messages.h"
+#include "res/resource.h"
+#include "settings/profile_keys.h"
+
+namespace {
+
+constexpr UINT kStatusLineIds[kTagServiceCount] = {IDC_ECHO_STATUS, IDC_DISCARD_STATUS,
+                                                   IDC_FTP_STATUS,  IDC_TELNET_STATUS,
+                                                   IDC_SMTP_STATUS, IDC_TIME_STATUS};
+constexpr UINT kStatusIconIds[kTagServiceCount] = {
+    IDC_ECHO_ICON, IDC_DISCARD_ICON, IDC_FTP_ICON, IDC_TELNET_ICON, IDC_SMTP_ICON, IDC_TIME_ICON};
+
+}  // namespace
+
+CKeepAliveDlg::CKeepAliveDlg(CWnd* pParent)
+    : CDialog(IDD_KEEPALIVE_DIALOG, pParent),
+      m_hIconError(LoadIcon(IDI_NO_SERVICE)),
+      m_hIconConnected(LoadIcon(IDI_CONNECTED)),
+      m_hIconNotSelected(LoadIcon(IDI_STOPPED)),
+      m_nIntervalTimer(0),
+      m_nStartTimer(0),
+      m_nIntervalMs(IntervalMs(AfxGetApp()->GetProfileInt(kSectionProperties, kKeyInterval, 60))),
+      m_nLastOutcome{},
+      m_pWorkerThread{},
+      m_nBusy{},
+      m_bRunning(0) {
+    m_hIcon = LoadIcon(IDR_MAINFRAME);
+    Create(IDD_KEEPALIVE_DIALOG, pParent);
+}
+
+CKeepAliveDlg::~CKeepAliveDlg() {
+    for (CWinThread*& thread : m_pWorkerThread) {
+        delete thread;
+        thread = nullptr;
+    }
+}
+
+void CKeepAliveDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_HOST, m_stHost);
+    for (int i = 0; i < kTagServiceCount; ++i) {
+        DDX_Control(pDX, kStatusIconIds[i], m_stStatusIcon[i]);
+        DDX_Control(pDX, kStatusLineIds[i], m_stStatus[i]);
+    }
+}
+
+BOOL CKeepAliveDlg::IsWindows95() const {
+    const DWORD version = GetVersion();
+    return (version & 0x80000000u) != 0 && (version & 0xFFu) >= 4 ? TRUE : FALSE;
+}
+
+void CKeepAliveDlg::PostNcDestroy() {
+    delete this;
+}
+
+LRESULT CKeepAliveDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+            switch (LOWORD(static_cast<LPARAM>(wParam))) {
+                case ID_TRAY_EXIT:
+                    OnExit();
+                    return 0;
+                default:
+                    break;
+            }
+            break;
+        case WM_TIMER:
+            OnTimer(static_cast<UINT>(wParam));
+            return 0;
+        case WM_PROBE_RESULT:
+            return OnProbeResult(wParam, lParam);
+        default:
+            break;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,52 @@
+// The main window: the hidden connection status dialog that owns all of the program's run-time
+// state (timers, workers and their busy flags, the running flag, the last outcomes).
+#pragma once
+
+#include "platform/critical_section.h"
+#include "platform/dialog.h"
+#include "platform/win_thread.h"
+#include "probes/tag_service.h"
+
+class CKeepAliveDlg : public CDialog {
+public:
+    explicit CKeepAliveDlg(CWnd* pParent = nullptr);
+    ~CKeepAliveDlg() override;
+
+    BOOL IsWindows95() const;
+
+    // Handlers, reached through WindowProc.
+    void OnExit();
+    void OnTimer(UINT nIDEvent);
+    LRESULT OnProbeResult(WPARAM wParam, LPARAM lParam);
+
+    BOOL DestroyWindow() override;
+
+    CStatic m_stHost;
+    CStatic m_stStatus[kTagServiceCount];
+    CStatic m_stStatusIcon[kTagServiceCount];
+    HICON m_hIcon;
+    HICON m_hIconError;
+    HICON m_hIconConnected;
+    HICON m_hIconNotSelected;
+    // The tray icon object joins here.
+    UINT m_nIntervalTimer;
+    UINT m_nStartTimer;
+    UINT m_nIntervalMs;
+    int m_nLastOutcome[kTagServiceCount];
+    CWinThread* m_pWorkerThread[kTagServiceCount];
+    int m_nBusy[kTagServiceCount];
+    int m_bRunning;
+    CCriticalSection m_lockBusy[kTagServiceCount];
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void PostNcDestroy() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void StartWorkers();
+    // Arms the start timer and the interval timer; FALSE when the interval timer cannot be had.
+    BOOL ArmServiceTimers();
+    BOOL IsSelected(int service) const;
+};

@@ -1,0 +1,73 @@
+// The main window's start-up and its exit sequence.
+#include "app/keepalive_dlg.h"
+#include "platform/message_box.h"
+#include "platform/post_message.h"
+#include "platform/thread_queue.h"
+#include "platform/win_app.h"
+#include "probes/probe_worker.h"
+#include "res/resource.h"
+#include "settings/profile_keys.h"
+
+namespace {
+
+constexpr DWORD kWorkerExitWaitMs = 3000;
+
+}  // namespace
+
+BOOL CKeepAliveDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    StartWorkers();
+    // The About entry of the system menu is appended here.
+    m_bRunning = static_cast<int>(
+        AfxGetApp()->GetProfileInt(kSectionProperties, kKeyAutomatic, IsWindows95() ? 0 : 1));
+    if (m_bRunning != 0 && !ArmServiceTimers()) {
+        AfxMessageBox(IDS_NO_TIMERS, MB_OK);
+        // Without its timer and its icon the program could not be reached: end it.
+        PostMessage(GetSafeHwnd(), WM_COMMAND, ID_TRAY_EXIT, 0);
+        return FALSE;
+    }
+    // The tray icon is created and added here.
+    return TRUE;
+}
+
+void CKeepAliveDlg::StartWorkers() {
+    for (int i = 0; i < kTagServiceCount; ++i) {
+        auto* info = new ProbeWorkerInfo{&m_nBusy[i], GetSafeHwnd(), &m_lockBusy[i]};
+        m_pWorkerThread[i] =
+            AfxBeginThread(ProbeWorkerProcFor(i), info, THREAD_PRIORITY_NORMAL, 0, 0, nullptr);
+        if (m_pWorkerThread[i] == nullptr) {
+            delete info;
+        }
+    }
+}
+
+void CKeepAliveDlg::OnExit() {
+    if (m_nIntervalTimer != 0) {
+        KillTimer(2);
+        m_nIntervalTimer = 0;
+    }
+    HANDLE handles[kTagServiceCount];
+    DWORD count = 0;
+    for (CWinThread* thread : m_pWorkerThread) {
+        if (thread != nullptr) {
+            PostThreadMessage(thread->m_nThreadID, WM_QUIT, 0, 0);
+            handles[count++] = thread->m_hThread;
+        }
+    }
+    if (count != 0 &&
+        WaitForMultipleObjects(count, handles, TRUE, kWorkerExitWaitMs) == WAIT_TIMEOUT) {
+        for (CWinThread* thread : m_pWorkerThread) {
+            DWORD exitCode = 0;
+            if (thread != nullptr && GetExitCodeThread(thread->m_hThread, &exitCode) &&
+                exitCode == STILL_ACTIVE) {
+                TerminateThread(thread->m_hThread, STILL_ACTIVE);
+            }
+        }
+    }
+    DestroyWindow();
+}
+
+BOOL CKeepAliveDlg::DestroyWindow() {
+    // The tray icon leaves the notification area here, before the window goes.
+    return CDialog::DestroyWindow();
+}

@@ -1,0 +1,26 @@
+// What the main window shows of the probes' results.
+#include "app/keepalive_dlg.h"
+#include "platform/win_app.h"
+#include "res/resource.h"
+#include "settings/profile_keys.h"
+#include "status/status_lines.h"
+
+LRESULT CKeepAliveDlg::OnProbeResult(WPARAM wParam, LPARAM lParam) {
+    const CString defaultHost = LoadString(IDS_DEFAULT_HOST);
+    m_stHost.SetWindowText(HostLine(
+        AfxGetApp()->GetProfileString(kSectionProperties, kKeyDefaultHost, defaultHost.c_str())));
+    if (wParam < kTagServiceCount) {
+        const int service = static_cast<int>(wParam);
+        m_nLastOutcome[service] = LOWORD(lParam);
+        const int errorCode = HIWORD(lParam);
+        if (errorCode == 0) {
+            m_stStatusIcon[service].SetIcon(m_hIconConnected);
+            m_stStatus[service].SetWindowText(ConnectedLine(service));
+        } else {
+            m_stStatusIcon[service].SetIcon(m_hIconError);
+            m_stStatus[service].SetWindowText(ErrorLine(service, errorCode));
+        }
+    }
+    // The tray icon shows Connected or NoService here, from the kept outcomes.
+    return 0;
+}

@@ -1,0 +1,138 @@
+#include "tests/support/program_harness.h"
+
+#include <fcntl.h>
+#include <net/if.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+bool EnterPrivateNetwork(std::string* why) {
+    if (geteuid() != 0) {
+        *why = "needs root to create a network namespace";
+        return false;
+    }
+    if (unshare(CLONE_NEWNET) != 0) {
+        *why = std::string("cannot create a network namespace: ") + std::strerror(errno);
+        return false;
+    }
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ifreq request{};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    bool up = fd >= 0 && ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+    request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
+    up = up && ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    if (!up) {
+        *why = std::string("cannot bring loopback up: ") + std::strerror(errno);
+    }
+    return up;
+}
+
+ProgramProcess::ProgramProcess(const std::string& program, const std::string& configHome)
+    : m_stderrPath(configHome + "/stderr.log") {
+    const int errFd = open(m_stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (errFd < 0) {
+        throw std::runtime_error("cannot create " + m_stderrPath);
+    }
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + configHome, "HOME=" + configHome,
+                                    "PATH=/usr/bin:/bin"};
+    for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        if (const char* value = getenv(keep)) {
+            env.push_back(std::string(keep) + "=" + value);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : env) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    std::string path = program;
+    char* argv[] = {path.data(), nullptr};
+
+    m_pid = fork();
+    if (m_pid == 0) {
+        dup2(errFd, STDERR_FILENO);
+        const int nullFd = open("/dev/null", O_RDWR);
+        dup2(nullFd, STDIN_FILENO);
+        dup2(nullFd, STDOUT_FILENO);
+        execve(path.c_str(), argv, envp.data());
+        _exit(127);
+    }
+    close(errFd);
+    if (m_pid < 0) {
+        throw std::runtime_error("cannot fork");
+    }
+}
+
+ProgramProcess::~ProgramProcess() {
+    if (!m_status) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+}
+
+void ProgramProcess::Signal(int signo) const {
+    kill(m_pid, signo);
+}
+
+std::optional<int> ProgramProcess::WaitForExit(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!m_status) {
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_status = status;
+        } else if (std::chrono::steady_clock::now() >= deadline) {
+            break;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    return m_status;
+}
+
+std::uint64_t ProgramProcess::CpuTimeNs() const {
+    // schedstat's first field is the time spent on the CPU, in nanoseconds.
+    std::uint64_t total = 0;
+    std::error_code ec;
+    const std::string tasks = "/proc/" + std::to_string(m_pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+        std::ifstream in(task.path() / "schedstat");
+        std::uint64_t onCpu = 0;
+        if (in >> onCpu) {
+            total += onCpu;
+        }
+    }
+    return total;
+}
+
+std::string ProgramProcess::StandardError() const {
+    return ReadWholeFile(m_stderrPath);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteWholeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}

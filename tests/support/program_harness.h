@@ -1,0 +1,41 @@
+// Runs the real tethrin binary as a user would, for end-to-end tests and whole-program benchmarks.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Moves the calling process into a network namespace of its own with loopback up, so that test
+// servers can listen on the services' real ports. Needs root; call before any thread starts.
+// On failure returns false and says why.
+bool EnterPrivateNetwork(std::string* why);
+
+class ProgramProcess {
+public:
+    // Starts `program` with XDG_CONFIG_HOME set to `configHome`, no display, and its standard
+    // error captured.
+    ProgramProcess(const std::string& program, const std::string& configHome);
+    ~ProgramProcess();  // kills the process if it still runs
+    ProgramProcess(const ProgramProcess&) = delete;
+    ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    void Signal(int signo) const;
+    // The wait status once the process has ended within `timeout`, else nothing.
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+    // CPU time used so far by all of the process's threads, in nanoseconds.
+    std::uint64_t CpuTimeNs() const;
+    // What the process wrote to standard error (complete once it has ended).
+    std::string StandardError() const;
+
+private:
+    pid_t m_pid = -1;
+    std::string m_stderrPath;
+    std::optional<int> m_status;
+};
+
+std::string ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, const std::string& text);
