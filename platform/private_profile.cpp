@@ -42,10 +42,8 @@ private:
     int m_fd;
 };
 
-// Opens without blocking, so a FIFO in the file's place cannot hang a reader.
-int OpenForReading(const std::string& path) {
-    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-}
+// Without blocking, so a FIFO in the file's place cannot hang a reader.
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
 bool ReadAll(int fd, std::string& text) {
     char chunk[16384];
@@ -101,48 +99,41 @@ struct FileIdentity {
 
 using ProfilePtr = std::shared_ptr<const ParsedProfile>;
 
-const ProfilePtr& EmptyProfile() {
-    static const ProfilePtr empty = std::make_shared<const ParsedProfile>();
+const ParsedProfile& EmptyProfile() {
+    static const ParsedProfile empty;
     return empty;
 }
 
-// Parsed files by path. Readers share the parsed data; nobody copies or changes it once stored.
+struct PathHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view path) const noexcept {
+        return std::hash<std::string_view>{}(path);
+    }
+};
+
+// Parsed files by path. Nobody changes parsed data once it is stored; a write stores a new parse
+// while readers of the old one finish with it.
 class ProfileCache {
 public:
-    ProfilePtr Load(const std::string& path) {
+    // Calls read with what the file holds (or with no keys when there is no readable file) and
+    // returns its result. An unchanged file is read under the shared lock, with no copy made.
+    template <typename Read>
+    auto With(const char* path, Read read) {
         struct stat st {};
-        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-            return EmptyProfile();
+        if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
+            return read(EmptyProfile());
         }
         std::uint64_t generation;
         {
             std::shared_lock guard(m_lock);
-            const auto cached = m_entries.find(path);
+            const auto cached = m_entries.find(std::string_view(path));
             if (cached != m_entries.end() && cached->second.identity == FileIdentity(st)) {
-                return cached->second.profile;
+                return read(*cached->second.profile);
             }
             generation = m_generation;
         }
-
-        const FileDescriptor file(OpenForReading(path));
-        // The identity is taken before reading: a change made while we read then shows as a
-        // different file on the next read, never as this text under the new identity.
-        if (!file.valid() || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-            return EmptyProfile();
-        }
-        std::string text;
-        if (!ReadAll(file.get(), text)) {
-            return EmptyProfile();
-        }
-        auto profile = std::make_shared<const ParsedProfile>(ParseProfile(text));
-
-        std::unique_lock guard(m_lock);
-        // A write since we looked may have freed our file's inode for its own new file, which
-        // could then match our identity: store only what no write has overtaken.
-        if (generation == m_generation) {
-            m_entries.insert_or_assign(path, Entry{FileIdentity(st), profile});
-        }
-        return profile;
+        const ProfilePtr profile = Parse(path, generation);
+        return read(profile != nullptr ? *profile : EmptyProfile());
     }
 
     void ForgetAll() {
@@ -152,12 +143,35 @@ public:
     }
 
 private:
+    ProfilePtr Parse(const char* path, std::uint64_t generation) {
+        const FileDescriptor file(::open(path, kReadFlags));
+        struct stat st {};
+        // The identity is taken before reading: a change made while we read then shows as a
+        // different file on the next read, never as this text under the new identity.
+        if (!file.valid() || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            return nullptr;
+        }
+        std::string text;
+        if (!ReadAll(file.get(), text)) {
+            return nullptr;
+        }
+        auto profile = std::make_shared<const ParsedProfile>(ParseProfile(text));
+
+        std::unique_lock guard(m_lock);
+        // A write since we looked may have freed our file's inode for its own new file, which
+        // could then match our identity: store only what no write has overtaken.
+        if (generation == m_generation) {
+            m_entries.insert_or_assign(std::string(path), Entry{FileIdentity(st), profile});
+        }
+        return profile;
+    }
+
     struct Entry {
         FileIdentity identity;
         ProfilePtr profile;
     };
     std::shared_mutex m_lock;
-    std::unordered_map<std::string, Entry> m_entries;
+    std::unordered_map<std::string, Entry, PathHash, std::equal_to<>> m_entries;
     std::uint64_t m_generation = 0;
 };
 
@@ -260,7 +274,7 @@ bool ReplaceFile(const std::string& path, const char* section, const char* key, 
     struct stat st {};
     bool exists = false;
     {
-        FileDescriptor file(OpenForReading(target));
+        FileDescriptor file(::open(target.c_str(), kReadFlags));
         if (file.valid()) {
             // A file with no write bit is read-only even to root, as on the original platform.
             if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
@@ -304,19 +318,18 @@ DWORD GetPrivateProfileString(const char* section, const char* key, const char* 
     if (buffer == nullptr || size == 0) {
         return 0;
     }
-    const ProfilePtr profile =
-        path != nullptr ? Cache().Load(path) : EmptyProfile();  // keeps the text alive
-    const std::string* value =
-        section != nullptr && key != nullptr ? profile->Find(section, key) : nullptr;
-    const char* source = value != nullptr ? value->data() : defaultText;
-    const std::size_t length =
-        value != nullptr ? value->size() : (defaultText != nullptr ? std::strlen(defaultText) : 0);
-    const std::size_t copied = std::min<std::size_t>(length, size - 1);
-    if (copied > 0) {
-        std::memcpy(buffer, source, copied);
-    }
-    buffer[copied] = '\0';
-    return static_cast<DWORD>(copied);
+    const auto copy = [&](const ParsedProfile& profile) {
+        const std::string* value =
+            section != nullptr && key != nullptr ? profile.Find(section, key) : nullptr;
+        const std::string_view text = value != nullptr         ? std::string_view(*value)
+                                      : defaultText != nullptr ? std::string_view(defaultText)
+                                                               : std::string_view();
+        const std::size_t copied = std::min<std::size_t>(text.size(), size - 1);
+        std::copy_n(text.data(), copied, buffer);
+        buffer[copied] = '\0';
+        return static_cast<DWORD>(copied);
+    };
+    return path != nullptr ? Cache().With(path, copy) : copy(EmptyProfile());
 }
 
 UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
@@ -324,9 +337,10 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue
     if (section == nullptr || key == nullptr || path == nullptr) {
         return static_cast<UINT>(defaultValue);
     }
-    const ProfilePtr profile = Cache().Load(path);
-    const std::string* value = profile->Find(section, key);
-    return value != nullptr ? ParseProfileInt(*value) : static_cast<UINT>(defaultValue);
+    return Cache().With(path, [&](const ParsedProfile& profile) {
+        const std::string* value = profile.Find(section, key);
+        return value != nullptr ? ParseProfileInt(*value) : static_cast<UINT>(defaultValue);
+    });
 }
 
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
