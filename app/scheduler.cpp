@@ -39,12 +39,21 @@ void CKeepAliveDlg::OnTimer(UINT nIDEvent) {
         if (!IsSelected(i)) {
             continue;
         }
+        CWinThread* worker = m_pWorkerThread[i];
+        // The request counts as taken the moment it is posted. Otherwise every tick until the
+        // worker wakes up would find it idle and queue one more: with an interval of 0 that is a
+        // tick per turn of the event loop, and a backlog that outlasts a stop or an exit.
         m_lockBusy[i].Lock();
         const int busy = m_nBusy[i];
+        if (busy == 0 && worker != nullptr) {
+            m_nBusy[i] = 1;
+        }
         m_lockBusy[i].Unlock();
-        if (busy == 0 && m_pWorkerThread[i] != nullptr) {
-            PostThreadMessage(m_pWorkerThread[i]->m_nThreadID, WM_RUN_PROBE + i, GetSafeHwnd().id,
-                              0);
+        if (busy == 0 && worker != nullptr &&
+            !PostThreadMessage(worker->m_nThreadID, WM_RUN_PROBE + i, GetSafeHwnd().id, 0)) {
+            m_lockBusy[i].Lock();
+            m_nBusy[i] = 0;  // lost: the next tick asks again
+            m_lockBusy[i].Unlock();
         }
     }
 }
