@@ -49,10 +49,12 @@ TEST(SetTimer, AZeroElapseTicksWheneverTheLoopIsIdle) {
 
 TEST(SetTimer, AnElapseTicksAfterItAndAgain) {
     TickCounter wnd;
+    const auto armed = std::chrono::steady_clock::now();
     ASSERT_EQ(wnd.SetTimer(2, 30), 2u);
-    ProcessEventsFor(milliseconds(10));
-    EXPECT_EQ(wnd.Ticks(2), 0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return wnd.Ticks(2) >= 1; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - armed, milliseconds(25));
     EXPECT_TRUE(ProcessEventsUntil([&] { return wnd.Ticks(2) >= 2; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - armed, milliseconds(55));
 }
 
 TEST(SetTimer, SettingAnExistingIdReArmsIt) {
