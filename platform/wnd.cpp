@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "platform/app_main.h"
@@ -85,6 +86,7 @@ public:
 
     // Posting thread. Unregistering the sink waits for this to return.
     void Deliver(const MSG& msg) override {
+        std::lock_guard handOff(m_handOff);
         QCoreApplication::postEvent(this, new PostedMessageEvent(msg));
     }
 
@@ -124,6 +126,9 @@ public:
 
 protected:
     bool event(QEvent* e) override {
+        // Qt's own queue already orders a post before its delivery; the lock only shows that
+        // order to ThreadSanitizer, which cannot see into Qt's locks.
+        { std::lock_guard handOff(m_handOff); }
         if (e->type() != PostedMessageType()) {
             return QObject::event(e);
         }
@@ -155,6 +160,7 @@ private:
 
     CWnd* m_owner;
     int m_dispatchDepth = 0;
+    std::mutex m_handOff;
     std::map<UINT_PTR, int> m_timers;  // window timer id -> Qt timer id
 };
 
