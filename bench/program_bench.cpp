@@ -1,0 +1,212 @@
+// Whole-program figures of the real binary, each in a network namespace of its own where a local
+// echo server listens on the service's real port:
+//   start-up  time from start to the first probe (the event loop's first idle turn), peak memory,
+//             and the time SIGTERM takes to end the program with idle workers;
+//   idle      CPU time of the whole process over a window between two passes;
+//   busy      echo conversations per second with an interval of 0, against a plain loop of the
+//             same socket calls in this process, in alternating rounds.
+// Needs root. Usage: program_bench [idle window in seconds, default 60]
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/loopback_server.h"
+#include "tests/support/program_harness.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kPayload = "012345abcdefghijklmnopqrstuvwxyz";
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void EchoScript(ServerSide& side) {
+    if (side.Read(kPayload.size())) {
+        side.Send(kPayload);
+    }
+}
+
+// A fresh namespace per measurement; TIME_WAIT ports may be reused so that thousands of short
+// conversations a second do not run out of ports, the same for the program and the plain loop.
+void FreshNetwork() {
+    std::string why;
+    if (!EnterPrivateNetwork(&why)) {
+        std::fprintf(stderr, "program_bench: %s\n", why.c_str());
+        std::exit(77);
+    }
+    WriteWholeFile("/proc/sys/net/ipv4/tcp_tw_reuse", "1\n");
+    WriteWholeFile("/proc/sys/net/ipv4/ip_local_port_range", "1024 65535\n");
+}
+
+std::uint16_t EchoPort() {
+    return ntohs(static_cast<std::uint16_t>(getservbyname("echo", "tcp")->s_port));
+}
+
+struct ConfigHome {
+    std::string path;
+    explicit ConfigHome(const std::string& profile) {
+        char pattern[] = "/tmp/tethrin-bench-XXXXXX";
+        path = mkdtemp(pattern);
+        WriteWholeFile(path + "/tethrin.INI", profile);
+    }
+    ~ConfigHome() { std::filesystem::remove_all(path); }
+};
+
+long PeakRssKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+const char* const kEchoOnly =
+    "[Properties]\nDefault Host=127.0.0.1\nInterval=%d\nAutomatic=1\n[Advanced]\nEcho=1\n";
+
+std::string Profile(int interval) {
+    char text[256];
+    std::snprintf(text, sizeof text, kEchoOnly, interval);
+    return text;
+}
+
+void StartUp(int runs) {
+    std::vector<double> toFirstProbe, peakKb, toExit;
+    for (int run = 0; run < runs; ++run) {
+        FreshNetwork();
+        LoopbackServer echo(EchoScript, {EchoPort(), true});
+        ConfigHome home(Profile(3600));
+        const auto started = Clock::now();
+        ProgramProcess program(TETHRIN_PROGRAM, home.path);
+        const std::vector<ServerRecord> first = echo.Finished(1, 5s);
+        if (first.empty()) {
+            std::fprintf(stderr, "program_bench: no first probe\n%s",
+                         program.StandardError().c_str());
+            std::exit(1);
+        }
+        toFirstProbe.push_back(Ms(first[0].accepted - started));
+        std::this_thread::sleep_for(100ms);
+        peakKb.push_back(static_cast<double>(PeakRssKb(program.Pid())));
+        const auto signalled = Clock::now();
+        program.Signal(SIGTERM);
+        program.WaitForExit(5s);
+        toExit.push_back(Ms(Clock::now() - signalled));
+    }
+    std::printf("start-up (median of %d runs)\n", runs);
+    std::printf("  start to first probe      %8.1f ms\n", Median(toFirstProbe));
+    std::printf("  peak resident memory      %8.0f KiB\n", Median(peakKb));
+    std::printf("  SIGTERM to exit, idle     %8.1f ms\n", Median(toExit));
+}
+
+void Idle(int windowSeconds) {
+    FreshNetwork();
+    LoopbackServer echo(EchoScript, {EchoPort(), true});
+    ConfigHome home(Profile(3600));
+    ProgramProcess program(TETHRIN_PROGRAM, home.path);
+    echo.Finished(1, 5s);
+    std::this_thread::sleep_for(1s);
+    const std::uint64_t before = program.CpuTimeNs();
+    std::this_thread::sleep_for(std::chrono::seconds(windowSeconds));
+    const std::uint64_t used = program.CpuTimeNs() - before;
+    program.Signal(SIGTERM);
+    program.WaitForExit(5s);
+    std::printf("idle, interval 3600 s, after the first pass\n");
+    std::printf("  CPU time over %d s         %8.3f ms (target under 10 ms)\n", windowSeconds,
+                static_cast<double>(used) / 1e6);
+}
+
+// The calls one echo probe makes, with nothing around them: the service lookup, the address,
+// the conversation.
+bool PlainEcho() {
+    servent entry{};
+    char lookup[1024];
+    servent* found = nullptr;
+    getservbyname_r("echo", "tcp", &entry, lookup, sizeof lookup, &found);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_addr.s_addr = inet_addr("127.0.0.1");
+    server.sin_port = found != nullptr ? static_cast<in_port_t>(found->s_port) : 0;
+    const int fd = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    const int noPort = 1;
+    setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &noPort, sizeof noPort);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    const auto* to = reinterpret_cast<const sockaddr*>(&server);
+    bool ok = bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+              connect(fd, to, sizeof server) == 0 &&
+              sendto(fd, kPayload.data(), kPayload.size(), MSG_NOSIGNAL, to, sizeof server) >= 0;
+    char reply[1024];
+    std::size_t got = 0;
+    while (ok && got < kPayload.size()) {
+        const ssize_t n = recvfrom(fd, reply + got, kPayload.size() - got, 0, nullptr, nullptr);
+        ok = n > 0;
+        got += n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    ok = ok && std::string_view(reply, got) == kPayload && shutdown(fd, SHUT_RDWR) == 0;
+    return close(fd) == 0 && ok;
+}
+
+void Busy(int rounds, std::chrono::seconds span) {
+    std::vector<double> programRate, plainRate;
+    for (int round = 0; round < rounds; ++round) {
+        FreshNetwork();
+        LoopbackServer echo(EchoScript, {EchoPort(), false});
+        {
+            ConfigHome home(Profile(0));
+            ProgramProcess program(TETHRIN_PROGRAM, home.path);
+            echo.Finished(1, 5s);
+            const std::size_t start = echo.Finished(0).size();
+            std::this_thread::sleep_for(span);
+            const std::size_t done = echo.Finished(0).size() - start;
+            program.Signal(SIGTERM);
+            program.WaitForExit(5s);
+            programRate.push_back(static_cast<double>(done) / static_cast<double>(span.count()));
+        }
+        long done = 0;
+        const auto until = Clock::now() + span;
+        while (Clock::now() < until && PlainEcho()) {
+            ++done;
+        }
+        plainRate.push_back(static_cast<double>(done) / static_cast<double>(span.count()));
+    }
+    const double program = Median(programRate), plain = Median(plainRate);
+    std::printf("busy, interval 0, echo only (median of %d rounds of %lld s)\n", rounds,
+                static_cast<long long>(span.count()));
+    std::printf("  program                   %8.0f conversations/s\n", program);
+    std::printf("  plain loop                %8.0f conversations/s\n", plain);
+    std::printf("  ratio                     %8.2f (target at least 0.70)\n", program / plain);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    signal(SIGPIPE, SIG_IGN);
+    const int idleWindow = argc > 1 ? std::atoi(argv[1]) : 60;
+    StartUp(9);
+    Busy(5, 2s);
+    Idle(idleWindow);
+    return 0;
+}
