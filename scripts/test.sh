@@ -32,7 +32,7 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 echo "== fuzzing the profile parser (20 s)"
 CXX=clang++ configure build-fuzz -DTETHRIN_FUZZ=ON -DTETHRIN_GUI=OFF -DTETHRIN_BENCH=OFF
 mkdir -p build-fuzz/corpus
-build-fuzz/fuzz/profile_parser_fuzz -max_total_time=20 -rss_limit_mb=1024 \
+build-fuzz/fuzz/profile_parser_fuzz -max_total_time=20 -rss_limit_mb=1024 -artifact_prefix=build-fuzz/ \
   build-fuzz/corpus fuzz/corpus/profile >/dev/null 2>build-fuzz/fuzz.log \
   || { tail -50 build-fuzz/fuzz.log; exit 1; }
 tail -1 build-fuzz/fuzz.log
