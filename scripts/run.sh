@@ -1,8 +1,5 @@
 #!/usr/bin/env bash
+# Starts the program built by `make build`. Ctrl-C ends it the way its Exit command does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ ! -x build/tethrin ]; then
-  echo "tethrin is built from its parts in later steps: the program is not there yet."
-  exit 0
-fi
 exec build/tethrin
