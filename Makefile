@@ -6,7 +6,7 @@ deps:
 
 build: deps
 	@cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build build -j $$(nproc)
+	@cmake --build build -j $$(nproc) --target tethrin
 
 run: build
 	@scripts/run.sh
