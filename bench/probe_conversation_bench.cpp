@@ -18,12 +18,12 @@
 #include <ctime>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "bench/plain_conversation.h"
 #include "platform/post_message.h"
 #include "platform/thread_queue.h"
 #include "platform/win_app.h"
@@ -33,11 +33,11 @@
 #include "probes/probe_messages.h"
 #include "probes/probe_worker.h"
 #include "settings/profile_keys.h"
+#include "tests/probes/probe_harness.h"
 #include "tests/support/loopback_server.h"
 
 namespace {
 
-constexpr std::string_view kPayload = "012345abcdefghijklmnopqrstuvwxyz";
 constexpr int kIterations = 2000;
 
 using Clock = std::chrono::steady_clock;
@@ -54,11 +54,7 @@ std::int64_t ProcessCpuNs() {
 LoopbackServer::Script ServerFor(TagService service) {
     switch (service) {
         case Echo:
-            return [](ServerSide& side) {
-                if (side.Read(kPayload.size())) {
-                    side.Send(kPayload);
-                }
-            };
+            return EchoPayload;
         case Discard:
             return [](ServerSide&) {};
         case Ftp:
@@ -106,71 +102,22 @@ private:
 
 struct Servers {
     std::unique_ptr<LoopbackServer> byService[kTagServiceCount];
-    std::string servicesPath;
-    std::unique_ptr<ScopedServicesFile> services;
+    std::unique_ptr<TestServices> services;
 
     Servers() {
-        servicesPath = (std::filesystem::temp_directory_path() /
-                        ("tethrin-bench-services-" + std::to_string(::getpid())))
-                           .string();
-        std::ofstream file(servicesPath);
+        std::map<std::string, std::uint16_t> ports;
         for (int i = 0; i < kTagServiceCount; ++i) {
             const TagService service = static_cast<TagService>(i);
             byService[i] = std::make_unique<LoopbackServer>(ServerFor(service));
-            file << ConversationOf(service).serviceName << ' ' << byService[i]->Port() << "/tcp\n";
+            ports[ConversationOf(service).serviceName] = byService[i]->Port();
         }
-        file.close();
-        services = std::make_unique<ScopedServicesFile>(servicesPath);
+        services = std::make_unique<TestServices>(ports);
     }
-    ~Servers() { std::filesystem::remove(servicesPath); }
 };
 
 Servers& TheServers() {
     static Servers servers;
     return servers;
-}
-
-// The same calls the probe makes, on the system's interface, with its table's reads; only the
-// port comes from the benchmark's server, since the system's database names the real one.
-bool PlainConversation(const Conversation& conversation, std::uint16_t port) {
-    servent entry{};
-    char lookupBuffer[1024];
-    servent* found = nullptr;
-    ::getservbyname_r(conversation.serviceName, "tcp", &entry, lookupBuffer, sizeof lookupBuffer,
-                      &found);
-    sockaddr_in server{};
-    server.sin_family = AF_INET;
-    server.sin_addr.s_addr = ::inet_addr("127.0.0.1");
-    server.sin_port = htons(port);
-
-    const int fd = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    const int noPort = 1;
-    ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &noPort, sizeof noPort);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
-              ::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) == 0 &&
-              ::sendto(fd, kPayload.data(), kPayload.size(), MSG_NOSIGNAL,
-                       reinterpret_cast<sockaddr*>(&server), sizeof server) >= 0;
-    if (ok && conversation.readAtMost != 0) {
-        char buffer[1024];
-        std::size_t outstanding = conversation.readAtMost == kPayloadLength
-                                      ? kPayload.size()
-                                      : static_cast<std::size_t>(conversation.readAtMost);
-        char* position = buffer;
-        ssize_t got;
-        do {
-            got = ::recvfrom(fd, position, outstanding, 0, nullptr, nullptr);
-            if (got < 0) {
-                ok = false;
-                break;
-            }
-            position += got;
-            outstanding -= static_cast<std::size_t>(got);
-        } while (outstanding > 0 && got > 0);
-    }
-    ok = ok && ::shutdown(fd, SHUT_RDWR) == 0;
-    return ::close(fd) == 0 && ok;
 }
 
 void BM_ProbeAgainstPlainLoop(benchmark::State& state) {

@@ -6,13 +6,11 @@
 //   busy      echo conversations per second with an interval of 0, against a plain loop of the
 //             same socket calls in this process, in alternating rounds.
 // Needs root. Usage: program_bench [idle window in seconds, default 60]
-#include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/plain_conversation.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/program_harness.h"
 
@@ -31,8 +30,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view kPayload = "012345abcdefghijklmnopqrstuvwxyz";
-
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
@@ -40,12 +37,6 @@ double Ms(Clock::duration d) {
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-void EchoScript(ServerSide& side) {
-    if (side.Read(kPayload.size())) {
-        side.Send(kPayload);
-    }
 }
 
 // A fresh namespace per measurement; TIME_WAIT ports may be reused so that thousands of short
@@ -97,7 +88,7 @@ void StartUp(int runs) {
     std::vector<double> toFirstProbe, peakKb, toExit;
     for (int run = 0; run < runs; ++run) {
         FreshNetwork();
-        LoopbackServer echo(EchoScript, {EchoPort(), true});
+        LoopbackServer echo(EchoPayload, {EchoPort(), true});
         ConfigHome home(Profile(3600));
         const auto started = Clock::now();
         ProgramProcess program(TETHRIN_PROGRAM, home.path);
@@ -123,7 +114,7 @@ void StartUp(int runs) {
 
 void Idle(int windowSeconds) {
     FreshNetwork();
-    LoopbackServer echo(EchoScript, {EchoPort(), true});
+    LoopbackServer echo(EchoPayload, {EchoPort(), true});
     ConfigHome home(Profile(3600));
     ProgramProcess program(TETHRIN_PROGRAM, home.path);
     echo.Finished(1, 5s);
@@ -138,42 +129,11 @@ void Idle(int windowSeconds) {
                 static_cast<double>(used) / 1e6);
 }
 
-// The calls one echo probe makes, with nothing around them: the service lookup, the address,
-// the conversation.
-bool PlainEcho() {
-    servent entry{};
-    char lookup[1024];
-    servent* found = nullptr;
-    getservbyname_r("echo", "tcp", &entry, lookup, sizeof lookup, &found);
-    sockaddr_in server{};
-    server.sin_family = AF_INET;
-    server.sin_addr.s_addr = inet_addr("127.0.0.1");
-    server.sin_port = found != nullptr ? static_cast<in_port_t>(found->s_port) : 0;
-    const int fd = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    const int noPort = 1;
-    setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &noPort, sizeof noPort);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    const auto* to = reinterpret_cast<const sockaddr*>(&server);
-    bool ok = bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
-              connect(fd, to, sizeof server) == 0 &&
-              sendto(fd, kPayload.data(), kPayload.size(), MSG_NOSIGNAL, to, sizeof server) >= 0;
-    char reply[1024];
-    std::size_t got = 0;
-    while (ok && got < kPayload.size()) {
-        const ssize_t n = recvfrom(fd, reply + got, kPayload.size() - got, 0, nullptr, nullptr);
-        ok = n > 0;
-        got += n > 0 ? static_cast<std::size_t>(n) : 0;
-    }
-    ok = ok && std::string_view(reply, got) == kPayload && shutdown(fd, SHUT_RDWR) == 0;
-    return close(fd) == 0 && ok;
-}
-
 void Busy(int rounds, std::chrono::seconds span) {
     std::vector<double> programRate, plainRate;
     for (int round = 0; round < rounds; ++round) {
         FreshNetwork();
-        LoopbackServer echo(EchoScript, {EchoPort(), false});
+        LoopbackServer echo(EchoPayload, {EchoPort(), false});
         {
             ConfigHome home(Profile(0));
             ProgramProcess program(TETHRIN_PROGRAM, home.path);
@@ -187,7 +147,7 @@ void Busy(int rounds, std::chrono::seconds span) {
         }
         long done = 0;
         const auto until = Clock::now() + span;
-        while (Clock::now() < until && PlainEcho()) {
+        while (Clock::now() < until && PlainConversation(ConversationOf(Echo), EchoPort())) {
             ++done;
         }
         plainRate.push_back(static_cast<double>(done) / static_cast<double>(span.count()));

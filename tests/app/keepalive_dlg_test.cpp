@@ -28,17 +28,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view kPayload = "012345abcdefghijklmnopqrstuvwxyz";
 const char* const kServiceNames[kTagServiceCount] = {"echo",   "discard", "ftp",
                                                      "telnet", "smtp",    "daytime"};
 
-// Answers every service well enough for its probe to succeed.
-void Answer(ServerSide& side) {
-    if (side.Read(kPayload.size())) {
-        side.Send(
-            kPayload);  // echo's reply, FTP's and SMTP's "012" is not "220" but still an answer
-    }
-}
+// Every service answers with the echo: FTP's and SMTP's "012" is not "220" but still an answer.
+constexpr auto Answer = EchoPayload;
 
 // Opens the gate a conversation waits at; the wait is bounded so that a failing test ends.
 class Gate {
@@ -170,9 +164,9 @@ TEST_F(MainWindow, OnlyExactlyOneSelectsAndTheSelectionIsReadAtEveryTick) {
 TEST_F(MainWindow, ABusyWorkerIsSkippedAndAskedAgainAtTheNextTick) {
     Gate gate;
     Serve([&](ServerSide& side) {
-        if (side.Read(kPayload.size())) {
+        if (side.Read(kProbePayload.size())) {
             gate.Wait();
-            side.Send(kPayload);
+            side.Send(kProbePayload);
         }
     });
     Profile(kSectionProperties, kKeyInterval, 3600);
@@ -203,7 +197,7 @@ TEST_F(MainWindow, AnIntervalOfZeroAsksEachWorkerAgainAsSoonAsItIsFree) {
     // No requests piled up behind the one under way: the worker saw its quit right after it.
     EXPECT_LE(Contacts(Echo), beforeExit + 1);
     for (const ServerRecord& record : m_servers[Echo]->Finished(beforeExit)) {
-        EXPECT_EQ(record.received, kPayload);
+        EXPECT_EQ(record.received, kProbePayload);
     }
 }
 

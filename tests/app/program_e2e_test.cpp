@@ -21,7 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view kPayload = "012345abcdefghijklmnopqrstuvwxyz";
 const char* const kServices[] = {"echo", "discard", "ftp", "telnet", "smtp", "daytime"};
 
 std::uint16_t PortOf(const char* service) {
@@ -34,11 +33,6 @@ std::uint16_t PortOf(const char* service) {
 }
 
 // Servers that answer as the services do.
-void Echo(ServerSide& side) {
-    if (side.Read(kPayload.size())) {
-        side.Send(kPayload);
-    }
-}
 void Greet(ServerSide& side) {
     side.Send("220 ready\r\n");
 }
@@ -50,12 +44,12 @@ void Quiet(ServerSide&) {}
 
 // Servers that answer oddly, one per service.
 void EchoInUpperCase(ServerSide& side) {
-    if (side.Read(kPayload.size())) {
+    if (side.Read(kProbePayload.size())) {
         side.Send("012345ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     }
 }
 void ResetAfterReading(ServerSide& side) {
-    if (side.Read(kPayload.size())) {
+    if (side.Read(kProbePayload.size())) {
         side.Reset();
     }
 }
@@ -123,7 +117,7 @@ protected:
         const std::vector<ServerRecord> records = Server(service).Finished(atLeast, 2s);
         ASSERT_GE(records.size(), atLeast) << service;
         for (const ServerRecord& record : records) {
-            EXPECT_EQ(record.received, kPayload) << service;
+            EXPECT_EQ(record.received, kProbePayload) << service;
             if (orderly) {
                 EXPECT_EQ(record.ending, ClientEnding::Closed) << service;
             }
@@ -138,7 +132,7 @@ protected:
 };
 
 TEST_F(Program, ProbesTheSelectedServicesAtOnceAndThenOncePerInterval) {
-    Serve("echo", Echo);
+    Serve("echo", EchoPayload);
     Serve("discard", Quiet);
     Serve("ftp", Greet);
     Serve("telnet", Quiet);

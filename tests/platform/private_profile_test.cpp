@@ -11,28 +11,17 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <ostream>
 #include <random>
-#include <sstream>
 #include <string>
+
+#include "tests/support/file_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 // A folder of our own that an unprivileged user can enter, removed afterwards.
 class ProfileFolder : public testing::Test {
@@ -99,14 +88,14 @@ TEST_F(ProfileFolder, NoFileReadsTheDefaultsAndCreatesNothing) {
 }
 
 TEST_F(ProfileFolder, EmptyValueReadsEmptyNotTheDefault) {
-    WriteFile(Path(), "[Properties]\nDefault Host=\nInterval=\n");
+    WriteWholeFile(Path(), "[Properties]\nDefault Host=\nInterval=\n");
     EXPECT_EQ(Read("Properties", "Default Host", "localhost", Path()), "");
     EXPECT_EQ(GetPrivateProfileInt("Properties", "Interval", 60, Path().c_str()), 0U);
     EXPECT_EQ(Read("Properties", "Absent", "localhost", Path()), "localhost");
 }
 
 TEST_F(ProfileFolder, BufferTakesAtMostSizeMinusOneCharacters) {
-    WriteFile(Path(), "[S]\nk=abcdef\n");
+    WriteWholeFile(Path(), "[S]\nk=abcdef\n");
     char buffer[4] = {'x', 'x', 'x', 'x'};
     EXPECT_EQ(GetPrivateProfileString("S", "k", "", buffer, 4, Path().c_str()), 3U);
     EXPECT_STREQ(buffer, "abc");
@@ -115,7 +104,7 @@ TEST_F(ProfileFolder, BufferTakesAtMostSizeMinusOneCharacters) {
     EXPECT_EQ(GetPrivateProfileString("S", "k", "", buffer, 1, Path().c_str()), 0U);
     EXPECT_STREQ(buffer, "");
 
-    WriteFile(Path(), "[S]\nk=" + std::string(5000, 'v') + "\n");
+    WriteWholeFile(Path(), "[S]\nk=" + std::string(5000, 'v') + "\n");
     EXPECT_EQ(Read("S", "k", "", Path()), std::string(4095, 'v'));
 }
 
@@ -124,7 +113,8 @@ TEST_F(ProfileFolder, FirstWriteCreatesFolderAndFileWithLf) {
     ASSERT_TRUE(
         WritePrivateProfileString("Properties", "Default Host", "example.org", path.c_str()));
     ASSERT_TRUE(WritePrivateProfileString("Advanced", "Echo", "1", path.c_str()));
-    EXPECT_EQ(ReadFile(path), "[Properties]\nDefault Host=example.org\n\n[Advanced]\nEcho=1\n");
+    EXPECT_EQ(ReadWholeFile(path),
+              "[Properties]\nDefault Host=example.org\n\n[Advanced]\nEcho=1\n");
     EXPECT_EQ(Read("Properties", "default host", "", path), "example.org");
     EXPECT_EQ(fs::status(m_folder / "config").permissions(), fs::perms(0700));
 }
@@ -133,11 +123,11 @@ TEST_F(ProfileFolder, RewriteKeepsCommentsUnknownKeysOrderAndLineEnds) {
     const std::string before =
         "; written by hand\r\n[Properties]\r\nInterval = \"30\"\r\nColour=blue\r\n\r\n"
         "[Mine]\r\nx=1\r\n";
-    WriteFile(Path(), before);
+    WriteWholeFile(Path(), before);
     EXPECT_EQ(GetPrivateProfileInt("PROPERTIES", "interval", 60, Path().c_str()), 30U);
     ASSERT_TRUE(WritePrivateProfileString("Properties", "Interval", "45", Path().c_str()));
     ASSERT_TRUE(WritePrivateProfileString("properties", "Default Host", "h", Path().c_str()));
-    EXPECT_EQ(ReadFile(Path()),
+    EXPECT_EQ(ReadWholeFile(Path()),
               "; written by hand\r\n[Properties]\r\nInterval=45\r\nColour=blue\r\n"
               "Default Host=h\r\n\r\n[Mine]\r\nx=1\r\n");
     EXPECT_EQ(GetPrivateProfileInt("Properties", "Interval", 60, Path().c_str()), 45U);
@@ -152,7 +142,7 @@ TEST_F(ProfileFolder, IntegerRoundTripsThroughItsSignedText) {
 class ProfilePermissions : public ProfileFolder, public testing::WithParamInterface<int> {};
 
 TEST_P(ProfilePermissions, WriteKeepsTheFilesMode) {
-    WriteFile(Path(), "[S]\nk=1\n");
+    WriteWholeFile(Path(), "[S]\nk=1\n");
     fs::permissions(Path(), fs::perms(GetParam()));
     ASSERT_TRUE(WritePrivateProfileString("S", "k", "2", Path().c_str()));
     EXPECT_EQ(fs::status(Path()).permissions(), fs::perms(GetParam()));
@@ -163,27 +153,27 @@ INSTANTIATE_TEST_SUITE_P(Modes, ProfilePermissions, testing::Values(0600, 0640, 
 
 TEST_F(ProfileFolder, WriteThroughSymbolicLinkReplacesTheTargetAndKeepsTheLink) {
     fs::create_directory(m_folder / "dotfiles");
-    WriteFile(m_folder / "dotfiles" / "tethrin.INI", "[S]\nk=1\n");
+    WriteWholeFile(m_folder / "dotfiles" / "tethrin.INI", "[S]\nk=1\n");
     fs::create_symlink("dotfiles/tethrin.INI", Path());  // relative, as dotfile managers make them
     EXPECT_EQ(Read("S", "k", "", Path()), "1");
 
     ASSERT_TRUE(WritePrivateProfileString("S", "k", "2", Path().c_str()));
     EXPECT_TRUE(fs::is_symlink(Path()));
     EXPECT_EQ(fs::read_symlink(Path()), "dotfiles/tethrin.INI");
-    EXPECT_EQ(ReadFile(m_folder / "dotfiles" / "tethrin.INI"), "[S]\nk=2\n");
+    EXPECT_EQ(ReadWholeFile(m_folder / "dotfiles" / "tethrin.INI"), "[S]\nk=2\n");
     EXPECT_EQ(Read("S", "k", "", Path()), "2");
 }
 
 TEST_F(ProfileFolder, OthersChangesAreSeenByTheNextRead) {
-    WriteFile(Path(), "[S]\nk=1\n");
+    WriteWholeFile(Path(), "[S]\nk=1\n");
     EXPECT_EQ(Read("S", "k", "", Path()), "1");
-    WriteFile(Path(), "[S]\nk=22\n");  // in place: same inode, other size
+    WriteWholeFile(Path(), "[S]\nk=22\n");  // in place: same inode, other size
     EXPECT_EQ(Read("S", "k", "", Path()), "22");
 
     // Same size, only the modification time tells; it is compared to the nanosecond.
     struct stat st {};
     ASSERT_EQ(stat(Path().c_str(), &st), 0);
-    WriteFile(Path(), "[S]\nk=33\n");
+    WriteWholeFile(Path(), "[S]\nk=33\n");
     timespec times[2] = {st.st_atim, st.st_mtim};
     times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
     ASSERT_EQ(utimensat(AT_FDCWD, Path().c_str(), times, 0), 0);
@@ -191,12 +181,12 @@ TEST_F(ProfileFolder, OthersChangesAreSeenByTheNextRead) {
 }
 
 TEST_F(ProfileFolder, AnUnchangedFileIsNotParsedAgain) {
-    WriteFile(Path(), "[S]\nk=1\n");
+    WriteWholeFile(Path(), "[S]\nk=1\n");
     EXPECT_EQ(Read("S", "k", "", Path()), "1");
     struct stat st {};
     ASSERT_EQ(stat(Path().c_str(), &st), 0);
     // Change the text behind the cache's back: same inode, size and modification time.
-    WriteFile(Path(), "[S]\nk=2\n");
+    WriteWholeFile(Path(), "[S]\nk=2\n");
     const timespec times[2] = {st.st_atim, st.st_mtim};
     ASSERT_EQ(utimensat(AT_FDCWD, Path().c_str(), times, 0), 0);
     EXPECT_EQ(Read("S", "k", "", Path()), "1");
@@ -239,7 +229,7 @@ struct BadFile {
 class ProfileBadFile : public ProfileFolder, public testing::WithParamInterface<BadFile> {};
 
 TEST_P(ProfileBadFile, ReadsAsWhatItHolds) {
-    WriteFile(Path(), GetParam().text);
+    WriteWholeFile(Path(), GetParam().text);
     EXPECT_EQ(Read("Properties", "Default Host", "localhost", Path()), GetParam().expectedHost);
     EXPECT_EQ(GetPrivateProfileInt("Properties", "Interval", 60, Path().c_str()),
               GetParam().expectedInterval);
@@ -293,7 +283,7 @@ TEST_F(ProfileFolder, FifoInPlaceDoesNotHangAReader) {
 }
 
 TEST_F(ProfileFolder, UnreadableFileReadsTheDefaults) {
-    WriteFile(Path(), "[Properties]\nInterval=5\n");
+    WriteWholeFile(Path(), "[Properties]\nInterval=5\n");
     fs::permissions(Path(), fs::perms::none);
     const std::string path = Path();
     EXPECT_EQ(InChild(
@@ -323,7 +313,7 @@ class ProfileFailedWrite : public ProfileFolder, public testing::WithParamInterf
 
 TEST_P(ProfileFailedWrite, LeavesTheOldFileWhole) {
     const std::string before = "; mine\n[Properties]\nInterval=30\nDefault Host=old\n";
-    WriteFile(Path(), before);
+    WriteWholeFile(Path(), before);
     GetParam().prepare(m_folder.string(), Path());
     const std::string path = Path();
     const std::string bigValue(4096, 'n');
@@ -339,7 +329,7 @@ TEST_P(ProfileFailedWrite, LeavesTheOldFileWhole) {
               0);
     fs::permissions(m_folder, fs::perms(0755));
     fs::permissions(Path(), fs::perms(0644));
-    EXPECT_EQ(ReadFile(Path()), before);
+    EXPECT_EQ(ReadWholeFile(Path()), before);
     EXPECT_EQ(Read("Properties", "Default Host", "", Path()), "old");
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }

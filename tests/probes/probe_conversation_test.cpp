@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr std::string_view kPayload = "012345abcdefghijklmnopqrstuvwxyz";
 constexpr std::string_view kDaytime26 = "Mon Jan  1 00:00:00 2024\r\n";
 constexpr std::string_view kDaytime40 = "Monday, January 1, 2024 00:00:00 UTC+1\r\n";
 static_assert(kDaytime26.size() == 26 && kDaytime40.size() == 40);
@@ -38,7 +37,7 @@ struct ServerPlay {
 
 LoopbackServer::Script Play(ServerPlay play, CallRecorder& calls) {
     return [play, &calls](ServerSide& side) {
-        if (play.readPayloadFirst && !side.Read(kPayload.size())) {
+        if (play.readPayloadFirst && !side.Read(kProbePayload.size())) {
             return;
         }
         for (std::size_t i = 0; i < play.pieces.size(); ++i) {
@@ -89,7 +88,7 @@ TEST_P(ProbeConversation, PostsItsMessagesSendsThePayloadAndClosesOnce) {
     EXPECT_EQ(m_window.Messages(), c.expected);
     const std::vector<ServerRecord> records = server.Finished(1);
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].received, kPayload);
+    EXPECT_EQ(records[0].received, kProbePayload);
     if (c.serverSaw) {
         EXPECT_EQ(records[0].ending, *c.serverSaw);
     }
@@ -102,7 +101,7 @@ TEST_P(ProbeConversation, PostsItsMessagesSendsThePayloadAndClosesOnce) {
 const ConversationCase kConversationCases[] = {
     {"EchoInOnePiece",
      Echo,
-     {true, {std::string(kPayload)}, false},
+     {true, {std::string(kProbePayload)}, false},
      {Sending(), Receiving(), Result(Echo, 1)},
      true,
      ClientEnding::Closed},
@@ -132,7 +131,7 @@ const ConversationCase kConversationCases[] = {
      ClientEnding::Closed},
     {"EchoSendsMoreThanThePayload",
      Echo,
-     {true, {std::string(kPayload) + "0123456789"}, false},
+     {true, {std::string(kProbePayload) + "0123456789"}, false},
      {Sending(), Receiving(), Result(Echo, 1)},
      true,
      std::nullopt},
@@ -240,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(Services, ProbeWithoutListener, testing::Range(0, kTagS
 // The opening steps: where the host and the port come from.
 TEST_F(ProbeTest, UsesADottedAddressWithoutANameLookup) {
     CallRecorder calls;
-    LoopbackServer server(Play({true, {std::string(kPayload)}, false}, calls));
+    LoopbackServer server(Play({true, {std::string(kProbePayload)}, false}, calls));
     TestServices services({{"echo", server.Port()}});
 
     ProbeEcho(m_window.Hwnd());
@@ -253,7 +252,7 @@ TEST_F(ProbeTest, UsesADottedAddressWithoutANameLookup) {
 TEST_F(ProbeTest, LooksUpAHostName) {
     SetProbeHost("localhost");  // from /etc/hosts
     CallRecorder calls;
-    LoopbackServer server(Play({true, {std::string(kPayload)}, false}, calls));
+    LoopbackServer server(Play({true, {std::string(kProbePayload)}, false}, calls));
     TestServices services({{"echo", server.Port()}});
 
     ProbeEcho(m_window.Hwnd());
@@ -279,7 +278,7 @@ TEST_F(ProbeTest, AHostThatDoesNotResolveEndsTheProbeBeforeConnecting) {
 
 TEST_F(ProbeTest, AServiceMissingFromTheDatabaseFailsThatProbeAlone) {
     CallRecorder calls;
-    LoopbackServer server(Play({true, {std::string(kPayload)}, false}, calls));
+    LoopbackServer server(Play({true, {std::string(kProbePayload)}, false}, calls));
     TestServices services({{"echo", server.Port()}});  // no "ftp"
     const int descriptorsBefore = OpenDescriptorCount();
 
@@ -321,7 +320,7 @@ TEST_F(ProbeTest, LoadsThePayloadAtEveryRun) {
     const std::vector<ServerRecord> records = server.Finished(2);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].received, "");
-    EXPECT_EQ(records[1].received, kPayload);
+    EXPECT_EQ(records[1].received, kProbePayload);
 }
 
 // A single transfer that waits past the bound ends the probe with 10060, without shutdown.
@@ -360,8 +359,8 @@ TEST_F(ProbeTest, AFailedShutdownIsReportedAndTheSocketStillClosed) {
         ::poll(&hangUp, 1, 10'000);
     });
     LoopbackServer server([&](ServerSide& side) {
-        side.Read(kPayload.size());
-        side.Send(kPayload);
+        side.Read(kProbePayload.size());
+        side.Send(kProbePayload);
         calls.WaitForCount("recvfrom", 1);
         side.Reset();
         {

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr std::string_view kPayload = "012345abcdefghijklmnopqrstuvwxyz";
-
 // The state the main window keeps for one worker, and the worker itself.
 struct Worker {
     int nBusy = 0;
@@ -86,9 +84,7 @@ TEST_F(ProbeWorkerTest, TwoQueuedRequestsRunTwoWholeProbesOneAfterTheOther) {
     };
     LoopbackServer server([&](ServerSide& side) {
         see();
-        if (side.Read(kPayload.size())) {
-            side.Send(kPayload);
-        }
+        EchoPayload(side);
     });
     TestServices services({{"echo", server.Port()}});
     MessageRecorder window([&](const MSG& msg) {
@@ -152,7 +148,7 @@ TEST_F(ProbeWorkerTest, QuitEndsAnIdleWorkerWithItsWParamAsExitCode) {
 // start record and closes its socket, as its stack unwinds.
 TEST_F(ProbeWorkerTest, AWorkerEndedByForceWhileBlockedLeavesNothingBehind) {
     MessageRecorder window;
-    LoopbackServer server([](ServerSide& side) { side.Read(kPayload.size()); });
+    LoopbackServer server([](ServerSide& side) { side.Read(kProbePayload.size()); });
     TestServices services({{"echo", server.Port()}});
     CallRecorder calls;
     const int descriptorsBefore = OpenDescriptorCount();

@@ -198,6 +198,12 @@ std::vector<ServerRecord> LoopbackServer::Finished(std::size_t count,
     return m_finished;
 }
 
+void EchoPayload(ServerSide& side) {
+    if (side.Read(kProbePayload.size())) {
+        side.Send(kProbePayload);
+    }
+}
+
 RefusingPort::RefusingPort() : m_fd(BindLoopback()), m_port(BoundPort(m_fd)) {}
 
 RefusingPort::~RefusingPort() {

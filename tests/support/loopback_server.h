@@ -14,6 +14,9 @@
 #include <thread>
 #include <vector>
 
+// The 32 bytes every probe sends.
+inline constexpr std::string_view kProbePayload = "012345abcdefghijklmnopqrstuvwxyz";
+
 enum class ClientEnding {
     Closed,      // an orderly end: the client's FIN came
     Reset,       // the client reset the connection
@@ -96,6 +99,9 @@ private:
     std::vector<std::thread> m_conversations;
     std::thread m_thread;
 };
+
+// An echo service's side of a conversation: the payload back once all of it has come.
+void EchoPayload(ServerSide& side);
 
 // A port on 127.0.0.1 that refuses connections: bound, never listening, held while this lives.
 class RefusingPort {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/file_text.h"
+
 // Moves the calling process into a network namespace of its own with loopback up, so that test
 // servers can listen on the services' real ports. Needs root; call before any thread starts.
 // On failure returns false and says why.
@@ -36,6 +38,3 @@ private:
     std::string m_stderrPath;
     std::optional<int> m_status;
 };
-
-std::string ReadWholeFile(const std::string& path);
-void WriteWholeFile(const std::string& path, const std::string& text);

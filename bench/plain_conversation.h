@@ -1,0 +1,11 @@
+// The reference the program is measured against: the socket calls of one probe, with nothing
+// around them.
+#pragma once
+
+#include <cstdint>
+
+#include "probes/conversation.h"
+
+// The probe's calls on the system's interface, with its table's reads, against 127.0.0.1:port;
+// the service is still looked up, for its cost. True when every call succeeded.
+bool PlainConversation(const Conversation& conversation, std::uint16_t port);
