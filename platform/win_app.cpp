@@ -78,9 +78,6 @@ int CWinApp::ExitInstance() {
     return 0;
 }
 
-// The help viewer arrives with the Help command.
-void CWinApp::WinHelp(DWORD, UINT) {}
-
 CString CWinApp::GetProfileString(const char* section, const char* entry,
                                   const char* defaultText) const {
     char buffer[kProfileStringBuffer];

@@ -19,7 +19,6 @@ public:
 
     virtual BOOL InitInstance();
     virtual int ExitInstance();
-    virtual void WinHelp(DWORD data, UINT command);
 
     // Safe from any thread. A null default reads as the empty text.
     CString GetProfileString(const char* section, const char* entry,
