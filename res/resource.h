@@ -6,10 +6,21 @@
 // Strings
 inline constexpr UINT IDS_ABOUTBOX = 101;
 inline constexpr UINT IDP_SOCKETS_INIT_FAILED = 103;
+inline constexpr UINT IDS_OPTIONS_CAPTION = 105;
+inline constexpr UINT IDS_NO_HOST = 32774;
 inline constexpr UINT IDS_NO_TIMERS = 32775;
 inline constexpr UINT IDS_DEFAULT_HOST = 32776;
 inline constexpr UINT IDS_PROBE_PAYLOAD = 32777;
+inline constexpr UINT IDS_TRAY_STOPPED = 32778;
+inline constexpr UINT IDS_TRAY_RUNNING = 32779;
+inline constexpr UINT IDS_SERVICE_NOT_SELECTED = 32780;
+// The tray tooltip's phrases; the first three are followed by the host.
+inline constexpr UINT IDS_TIP_SENDING = 32781;
+inline constexpr UINT IDS_TIP_RECEIVING = 32782;
+inline constexpr UINT IDS_TIP_CONNECTED = 32783;
+inline constexpr UINT IDS_TIP_NO_SERVICE = 32784;
 inline constexpr UINT AFX_IDS_APP_TITLE = 0xE000;
+inline constexpr UINT AFX_IDP_PARSE_UINT = 61719;
 // Winsock error texts take 0xE001..0xE036; only the fallback is named, the rest are reached
 // through the error-code table.
 inline constexpr UINT IDS_WINSOCK_ERROR_NOT_DEFINED = 0xE034;
@@ -17,6 +28,8 @@ inline constexpr UINT IDS_WINSOCK_ERROR_NOT_DEFINED = 0xE034;
 // Dialog templates
 inline constexpr UINT IDD_ABOUTBOX = 100;
 inline constexpr UINT IDD_KEEPALIVE_DIALOG = 102;
+inline constexpr UINT IDD_PROPERTIES = 106;
+inline constexpr UINT IDD_ADVANCED = 107;
 
 // Menus
 inline constexpr UINT IDR_TRAY_MENU = 104;
@@ -45,6 +58,22 @@ inline constexpr UINT IDC_TELNET_STATUS = 1029;
 inline constexpr UINT IDC_SMTP_STATUS = 1030;
 inline constexpr UINT IDC_TIME_STATUS = 1031;
 
+// Controls of the Properties page
+inline constexpr UINT IDC_HOST_COMBO = 1000;
+inline constexpr UINT IDC_INTERVAL = 1001;
+inline constexpr UINT IDC_MANUAL = 1013;
+inline constexpr UINT IDC_AUTOMATIC = 1014;
+
+// Controls of the Advanced page
+inline constexpr UINT IDC_CHK_ECHO = 1002;
+inline constexpr UINT IDC_CHK_DISCARD = 1003;
+inline constexpr UINT IDC_CHK_FTP = 1005;
+inline constexpr UINT IDC_CHK_TELNET = 1006;
+inline constexpr UINT IDC_CHK_SMTP = 1007;
+inline constexpr UINT IDC_CHK_TIME_SERVER = 1008;
+inline constexpr UINT IDC_CHK_ALL_SERVICES = 1011;
+inline constexpr UINT IDC_GRP_SERVICES = 1012;
+
 // Commands
 inline constexpr UINT IDM_ABOUTBOX = 0x0010;
 inline constexpr UINT ID_TRAY_EXIT = 32771;
@@ -52,3 +81,4 @@ inline constexpr UINT ID_TRAY_ABOUT = 32772;
 inline constexpr UINT ID_TRAY_OPTIONS = 32773;
 inline constexpr UINT ID_TRAY_HELP = 32775;
 inline constexpr UINT ID_TRAY_STATUS = 32776;
+inline constexpr UINT ID_HELP = 57670;

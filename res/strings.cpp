@@ -7,10 +7,20 @@
 namespace {
 
 constexpr std::array kStrings{
+    StringResource{IDS_ABOUTBOX, "&About Tethrin ..."},
     StringResource{IDP_SOCKETS_INIT_FAILED, "Windows sockets initialization failed."},
+    StringResource{IDS_OPTIONS_CAPTION, "Options"},
+    StringResource{IDS_NO_HOST, "No host entered. Please enter a valid host."},
     StringResource{IDS_NO_TIMERS, "All timers are used up for the system. Please try again later."},
     StringResource{IDS_DEFAULT_HOST, "localhost"},
     StringResource{IDS_PROBE_PAYLOAD, "012345abcdefghijklmnopqrstuvwxyz"},
+    StringResource{IDS_TRAY_STOPPED, "Tethrin - click once to start service"},
+    StringResource{IDS_TRAY_RUNNING, "Tethrin - click once to stop service"},
+    StringResource{IDS_SERVICE_NOT_SELECTED, "Service not selected"},
+    StringResource{IDS_TIP_SENDING, "Sending data to "},
+    StringResource{IDS_TIP_RECEIVING, "Receiving data from "},
+    StringResource{IDS_TIP_CONNECTED, "Tag service connected to "},
+    StringResource{IDS_TIP_NO_SERVICE, "No service available"},
     StringResource{AFX_IDS_APP_TITLE, "Tethrin"},
     // Winsock error texts, spelled as the system has them.
     StringResource{0xE001, "Blocking call cancelled"},
@@ -65,6 +75,7 @@ constexpr std::array kStrings{
     StringResource{IDS_WINSOCK_ERROR_NOT_DEFINED, "Winsock error not defined"},
     StringResource{0xE035, "Winsock Error"},
     StringResource{0xE036, "PF address not supported"},
+    StringResource{AFX_IDP_PARSE_UINT, "Please enter a positive integer."},
 };
 
 }  // namespace
