@@ -18,6 +18,8 @@ public:
     void OnExit();
     void OnTimer(UINT nIDEvent);
     LRESULT OnProbeResult(WPARAM wParam, LPARAM lParam);
+    void OnStatus();
+    void RefreshStatus();
 
     BOOL DestroyWindow() override;
 
@@ -49,4 +51,5 @@ private:
     // Arms the start timer and the interval timer; FALSE when the interval timer cannot be had.
     BOOL ArmServiceTimers();
     BOOL IsSelected(int service) const;
+    void ShowHostLine();
 };

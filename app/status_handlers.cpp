@@ -1,14 +1,18 @@
-// What the main window shows of the probes' results.
+// What the main window shows of the probes' results, and the Status command that shows it.
 #include "app/keepalive_dlg.h"
 #include "platform/win_app.h"
 #include "res/resource.h"
 #include "settings/profile_keys.h"
 #include "status/status_lines.h"
 
-LRESULT CKeepAliveDlg::OnProbeResult(WPARAM wParam, LPARAM lParam) {
+void CKeepAliveDlg::ShowHostLine() {
     const CString defaultHost = LoadString(IDS_DEFAULT_HOST);
     m_stHost.SetWindowText(HostLine(
         AfxGetApp()->GetProfileString(kSectionProperties, kKeyDefaultHost, defaultHost.c_str())));
+}
+
+LRESULT CKeepAliveDlg::OnProbeResult(WPARAM wParam, LPARAM lParam) {
+    ShowHostLine();
     if (wParam < kTagServiceCount) {
         const int service = static_cast<int>(wParam);
         m_nLastOutcome[service] = LOWORD(lParam);
@@ -23,4 +27,23 @@ LRESULT CKeepAliveDlg::OnProbeResult(WPARAM wParam, LPARAM lParam) {
     }
     // The tray icon shows Connected or NoService here, from the kept outcomes.
     return 0;
+}
+
+void CKeepAliveDlg::RefreshStatus() {
+    ShowHostLine();
+    const CString notSelected = LoadString(IDS_SERVICE_NOT_SELECTED);
+    for (int i = 0; i < kTagServiceCount; ++i) {
+        // Any value but 0 counts as selected here, and the line keeps its last result.
+        const int defaultValue = i == Echo ? 1 : 0;
+        if (AfxGetApp()->GetProfileInt(kSectionAdvanced, kServiceKeys[i], defaultValue) == 0) {
+            m_stStatusIcon[i].SetIcon(m_hIconNotSelected);
+            m_stStatus[i].SetWindowText(NotSelectedLine(i, notSelected));
+        }
+    }
+}
+
+void CKeepAliveDlg::OnStatus() {
+    RefreshStatus();
+    ShowWindow(SW_SHOWNORMAL);
+    UpdateWindow();
 }
