@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVariant>
 
+#include "platform/text_static.h"
+
 namespace {
 
 constexpr char kIconProperty[] = "tethrinIcon";
@@ -31,16 +33,14 @@ Qt::WindowFlags WindowFlagsOf(const DialogTemplate& dialogTemplate) {
     return flags;
 }
 
-QWidget* CreateControl(const DialogControl& control, QWidget* dialog) {
+QWidget* CreateControl(const DialogControl& control, const QRect& place, QWidget* dialog) {
     const QString text = QString::fromUtf8(control.text);
     switch (control.kind) {
         case DialogControlKind::GroupBox:
             return new QGroupBox(text, dialog);
         case DialogControlKind::LeftText: {
-            auto* label = new QLabel(dialog);
-            label->setTextFormat(Qt::PlainText);
-            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            label->setWordWrap(true);
+            const bool oneLine = place.height() < 2 * dialog->fontMetrics().lineSpacing();
+            QLabel* label = CreateTextStatic(dialog, oneLine);
             label->setText(text);
             return label;
         }
@@ -91,8 +91,9 @@ std::vector<std::pair<int, QWidget*>> BuildDialog(const DialogTemplate& dialogTe
 
     std::vector<std::pair<int, QWidget*>> controls;
     for (const DialogControl& control : dialogTemplate.controls) {
-        QWidget* widget = CreateControl(control, dialog);
-        widget->setGeometry(units.ToPixels(control.x, control.y, control.cx, control.cy));
+        const QRect place = units.ToPixels(control.x, control.y, control.cx, control.cy);
+        QWidget* widget = CreateControl(control, place, dialog);
+        widget->setGeometry(place);
         if (control.kind == DialogControlKind::Icon && control.iconId != 0) {
             SetStaticIcon(static_cast<QLabel*>(widget), LoadIcon(control.iconId));
         }

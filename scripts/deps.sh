@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   netbase util-linux
+  fonts-dejavu-core
 )
 
 missing=()
