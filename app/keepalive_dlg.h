@@ -7,6 +7,8 @@
 #include "platform/win_thread.h"
 #include "probes/tag_service.h"
 
+class CTrayIcon;
+
 class CKeepAliveDlg : public CDialog {
 public:
     explicit CKeepAliveDlg(CWnd* pParent = nullptr);
@@ -20,6 +22,16 @@ public:
     LRESULT OnProbeResult(WPARAM wParam, LPARAM lParam);
     void OnStatus();
     void RefreshStatus();
+    LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
+    LRESULT OnProbeActivity(WPARAM wParam, LPARAM lParam);
+    void OnHelpContents();
+    void OnAbout();
+    void OnSysCommand(UINT nID, LPARAM lParam);
+
+    // The two halves of the tray icon's toggle.
+    void StartService();
+    void StopService();
+    void ShowTrayMenu(int x, int y);
 
     BOOL DestroyWindow() override;
 
@@ -30,7 +42,7 @@ public:
     HICON m_hIconError;
     HICON m_hIconConnected;
     HICON m_hIconNotSelected;
-    // The tray icon object joins here.
+    CTrayIcon* m_pTrayIcon;
     UINT m_nIntervalTimer;
     UINT m_nStartTimer;
     UINT m_nIntervalMs;
@@ -52,4 +64,7 @@ private:
     BOOL ArmServiceTimers();
     BOOL IsSelected(int service) const;
     void ShowHostLine();
+    void AppendAboutToSystemMenu();
+    // The tray icon in the look of nState, when there is one.
+    void UpdateTrayIcon(int nState);
 };

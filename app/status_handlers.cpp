@@ -1,5 +1,6 @@
 // What the main window shows of the probes' results, and the Status command that shows it.
 #include "app/keepalive_dlg.h"
+#include "app/tray_icon.h"
 #include "platform/win_app.h"
 #include "res/resource.h"
 #include "settings/profile_keys.h"
@@ -25,7 +26,11 @@ LRESULT CKeepAliveDlg::OnProbeResult(WPARAM wParam, LPARAM lParam) {
             m_stStatus[service].SetWindowText(ErrorLine(service, errorCode));
         }
     }
-    // The tray icon shows Connected or NoService here, from the kept outcomes.
+    bool anyCompleted = false;
+    for (int outcome : m_nLastOutcome) {
+        anyCompleted = anyCompleted || outcome == 1;
+    }
+    UpdateTrayIcon(anyCompleted ? TrayConnected : TrayNoService);
     return 0;
 }
 
