@@ -13,6 +13,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <thread>
 #include <utility>
@@ -20,6 +21,7 @@
 
 #include "app/interval.h"
 #include "app/keepalive_app.h"
+#include "app/tray_icon.h"
 #include "platform/message_box.h"
 #include "platform/post_message.h"
 #include "platform/version.h"
@@ -31,6 +33,7 @@
 #include "tests/probes/probe_harness.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/process_events.h"
+#include "tests/support/recording_tray.h"
 
 namespace {
 
@@ -276,10 +279,10 @@ struct Line {
     Picture picture;
 };
 
-// One thing that happens to the window: a probe's result, the Status command, a changed
-// selection key or a changed host.
+// One thing that happens to the window: a probe's result or its sending, the Status command, a
+// changed selection key or a changed host.
 struct Step {
-    enum Kind { Result, Status, Select, Host } kind;
+    enum Kind { Result, Sending, Status, Select, Host } kind;
     int service = 0;
     LPARAM lParam = 0;
     const char* host = nullptr;
@@ -287,6 +290,9 @@ struct Step {
 
 Step ResultOf(int service, WORD outcome, WORD error) {
     return {Step::Result, service, MAKELPARAM(outcome, error)};
+}
+Step SendingData() {
+    return {Step::Sending};
 }
 Step StatusCommand() {
     return {Step::Status};
@@ -317,6 +323,7 @@ struct StatusCase {
     std::array<Line, kTagServiceCount> lines;
     std::array<int, kTagServiceCount> outcomes;
     bool shown;
+    UINT trayIcon;  // the look the tray shows at the end
 };
 
 void PrintTo(const StatusCase& c, std::ostream* out) {
@@ -342,7 +349,7 @@ const std::vector<std::pair<int, int>> kAllSelected{{Echo, 1},   {Discard, 1}, {
                                                     {Telnet, 1}, {Smtp, 1},    {TimeServer, 1}};
 
 const StatusCase kStatusCases[] = {
-    {"before any result", "gateway.test", {}, {}, "Host:", kInitial, {}, false},
+    {"before any result", "gateway.test", {}, {}, "Host:", kInitial, {}, false, IDI_STOPPED},
     {"Status before any result marks the unselected services",
      "gateway.test",
      {},
@@ -350,7 +357,8 @@ const StatusCase kStatusCases[] = {
      "Host: gateway.test",
      kAfterDefaultStatus,
      {},
-     true},
+     true,
+     IDI_STOPPED},
     {"Status before any result with all selected leaves the initial lines",
      "gateway.test",
      kAllSelected,
@@ -358,7 +366,8 @@ const StatusCase kStatusCases[] = {
      "Host: gateway.test",
      kInitial,
      {},
-     true},
+     true,
+     IDI_STOPPED},
     {"a connected result",
      "gateway.test",
      {},
@@ -366,7 +375,8 @@ const StatusCase kStatusCases[] = {
      "Host: gateway.test",
      With(kInitial, Echo, kEchoConnected),
      {1, 0, 0, 0, 0, 0},
-     false},
+     false,
+     IDI_CONNECTED},
     {"a refused connection",
      "gateway.test",
      {{Ftp, 1}},
@@ -374,7 +384,8 @@ const StatusCase kStatusCases[] = {
      "Host: gateway.test",
      With(kInitial, Ftp, {"FTP Service: Connection refused", Picture::Error}),
      {},
-     false},
+     false,
+     IDI_NO_SERVICE},
     {"outcome 0 with no error shows as connected",
      "gateway.test",
      {},
@@ -382,7 +393,17 @@ const StatusCase kStatusCases[] = {
      "Host: gateway.test",
      With(kInitial, Echo, kEchoConnected),
      {},
-     false},
+     false,
+     IDI_NO_SERVICE},
+    {"only an outcome of exactly 1 counts as connected for the tray",
+     "gateway.test",
+     {},
+     {ResultOf(Echo, 2, 0)},
+     "Host: gateway.test",
+     With(kInitial, Echo, kEchoConnected),
+     {2, 0, 0, 0, 0, 0},
+     false,
+     IDI_NO_SERVICE},
     {"a kept outcome of 1 while another service fails",
      "gateway.test",
      {{Telnet, 1}},
@@ -391,7 +412,8 @@ const StatusCase kStatusCases[] = {
      With(With(kInitial, Echo, kEchoConnected), Telnet,
           {"Telnet Service: Connection timed out", Picture::Error}),
      {1, 0, 0, 0, 0, 0},
-     false},
+     false,
+     IDI_CONNECTED},
     {"a result for a service no longer selected is shown",
      "gateway.test",
      {},
@@ -399,7 +421,8 @@ const StatusCase kStatusCases[] = {
      "Host: gateway.test",
      With(kInitial, Discard, {"Discard Service: Connected", Picture::Connected}),
      {0, 1, 0, 0, 0, 0},
-     false},
+     false,
+     IDI_CONNECTED},
     {"the next Status marks it again, keeps its outcome and Echo's line",
      "gateway.test",
      {},
@@ -407,7 +430,8 @@ const StatusCase kStatusCases[] = {
      "Host: gateway.test",
      With(kAfterDefaultStatus, Echo, kEchoConnected),
      {1, 1, 0, 0, 0, 0},
-     true},
+     true,
+     IDI_CONNECTED},
     {"a service selected again stays marked until its next result",
      "gateway.test",
      {},
@@ -415,7 +439,8 @@ const StatusCase kStatusCases[] = {
      "Host: gateway.test",
      kAfterDefaultStatus,
      {},
-     true},
+     true,
+     IDI_STOPPED},
     {"a key of 2 counts as selected and leaves its line",
      "gateway.test",
      {{Echo, 2}, {Smtp, 2}},
@@ -423,15 +448,18 @@ const StatusCase kStatusCases[] = {
      "Host: gateway.test",
      With(With(kAfterDefaultStatus, Echo, kEchoConnected), Smtp, kEmpty),
      {1, 0, 0, 0, 0, 0},
-     true},
-    {"a result for service 6 changes no line but the host's",
+     true,
+     IDI_CONNECTED},
+    {"a result for service 6 changes no line but the host's, and sets the tray",
      "gateway.test",
      {},
-     {ResultOf(Echo, 1, 0), HostSetting("other.test"), ResultOf(kTagServiceCount, 1, 10061)},
+     {ResultOf(Echo, 1, 0), SendingData(), HostSetting("other.test"),
+      ResultOf(kTagServiceCount, 0, 10061)},
      "Host: other.test",
      With(kInitial, Echo, kEchoConnected),
      {1, 0, 0, 0, 0, 0},
-     false},
+     false,
+     IDI_CONNECTED},
     {"a changed host shows at the next Status",
      "gateway.test",
      kAllSelected,
@@ -439,7 +467,8 @@ const StatusCase kStatusCases[] = {
      "Host: other.test",
      With(kInitial, Echo, kEchoConnected),
      {1, 0, 0, 0, 0, 0},
-     true},
+     true,
+     IDI_CONNECTED},
     {"no stored host: the default host at a result",
      nullptr,
      {},
@@ -447,7 +476,8 @@ const StatusCase kStatusCases[] = {
      "Host: localhost",
      With(kInitial, Echo, kEchoConnected),
      {1, 0, 0, 0, 0, 0},
-     false},
+     false,
+     IDI_CONNECTED},
     {"no stored host: the default host at Status",
      nullptr,
      {},
@@ -455,7 +485,8 @@ const StatusCase kStatusCases[] = {
      "Host: localhost",
      kAfterDefaultStatus,
      {},
-     true},
+     true,
+     IDI_STOPPED},
 };
 
 class StatusWindow : public testing::TestWithParam<StatusCase> {
@@ -490,10 +521,16 @@ TEST_P(StatusWindow, ShowsWhatTheResultsAndTheSelectionSay) {
         app->WriteProfileInt(kSectionAdvanced, kServiceKeys[service], value);
     }
     auto* dlg = new CKeepAliveDlg(nullptr);
+    // The tray shows results only while the service runs; its timers stay off, so that no probe
+    // of its own reports in the middle of the case.
+    dlg->m_bRunning = 1;
     for (const Step& step : c.steps) {
         switch (step.kind) {
             case Step::Result:
                 dlg->SendMessage(WM_PROBE_RESULT, static_cast<WPARAM>(step.service), step.lParam);
+                break;
+            case Step::Sending:
+                dlg->SendMessage(WM_PROBE_ACTIVITY, PROBE_SENDING, 0);
                 break;
             case Step::Status:
                 dlg->SendMessage(WM_COMMAND, ID_TRAY_STATUS, 0);
@@ -523,6 +560,13 @@ TEST_P(StatusWindow, ShowsWhatTheResultsAndTheSelectionSay) {
         EXPECT_EQ(dlg->m_nLastOutcome[i], c.outcomes[static_cast<std::size_t>(i)]) << "line " << i;
     }
     EXPECT_EQ(dlg->IsWindowVisible(), c.shown ? TRUE : FALSE);
+    const TrayIconKey tray{dlg->GetSafeHwnd(), TRAY_ICON_ID};
+    const auto trayIcon = [&] {
+        const std::optional<TrayLook> look = RecordedTray().Shown(tray);
+        return look ? look->icon : nullptr;
+    };
+    ProcessEventsUntil([&] { return trayIcon() == LoadIcon(c.trayIcon); }, 1s);
+    EXPECT_EQ(trayIcon(), LoadIcon(c.trayIcon));
     dlg->OnExit();
 }
 
