@@ -80,7 +80,7 @@ long long ClockStep(const struct stat& st) {
     const long long step = g_clockStep.load(std::memory_order_relaxed);
     // A time with no fraction comes from a file system that keeps whole seconds (two, on FAT).
     const long long fileStep = st.st_mtim.tv_nsec == 0 ? 2 * kNanosecondsPerSecond : 0;
-    return std::max(step == kSystemClockStep ? systemStep : step, fileStep);
+    return std::max(step < 0 ? systemStep : step, fileStep);
 }
 
 // A parse may be trusted for as long as the file keeps its identity only when the file was last

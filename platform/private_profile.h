@@ -35,7 +35,7 @@ public:
 };
 
 // While one of these lives, file times are taken to move in steps of that many nanoseconds
-// instead of the system clock's own (tests only).
+// instead of the system clock's own; a negative step is the system clock's own (tests only).
 class ScopedProfileClockStep {
 public:
     explicit ScopedProfileClockStep(long long nanoseconds);
