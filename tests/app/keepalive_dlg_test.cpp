@@ -162,10 +162,11 @@ TEST_F(MainWindow, OnlyExactlyOneSelectsAndTheSelectionIsReadAtEveryTick) {
 }
 
 TEST_F(MainWindow, ABusyWorkerIsSkippedAndAskedAgainAtTheNextTick) {
-    Gate gate;
-    Serve([&](ServerSide& side) {
+    // Shared with the script, which runs on the server's thread and may outlive this frame.
+    const auto gate = std::make_shared<Gate>();
+    Serve([gate](ServerSide& side) {
         if (side.Read(kProbePayload.size())) {
-            gate.Wait();
+            gate->Wait();
             side.Send(kProbePayload);
         }
     });
@@ -176,7 +177,7 @@ TEST_F(MainWindow, ABusyWorkerIsSkippedAndAskedAgainAtTheNextTick) {
     for (int tick = 0; tick < 3; ++tick) {
         m_dlg->OnTimer(2);
     }
-    gate.Open();
+    gate->Open();
     ASSERT_TRUE(ProcessEventsUntil([&] { return m_dlg->m_nLastOutcome[Echo] == 1; }));
     ASSERT_TRUE(ProcessEventsUntil([&] { return Busy(Echo) == 0; }));
     ProcessEventsFor(200ms);
