@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/string_table.h"
+#include "platform/win_app.h"
 #include "probes/probe_messages.h"
 #include "probes/probes.h"
 #include "probes/tag_service.h"
@@ -316,6 +317,18 @@ TEST_F(ProbeTest, UsesADottedAddressWithoutANameLookup) {
 
 TEST_F(ProbeTest, LooksUpAHostName) {
     SetProbeHost("localhost");  // from /etc/hosts
+    CallRecorder calls;
+    LoopbackServer server(Play({true, {std::string(kProbePayload)}, false}, calls));
+    TestServices services({{"echo", server.Port()}});
+
+    ProbeEcho(m_window.Hwnd());
+
+    EXPECT_EQ(m_window.Messages().back(), Result(Echo, 1));
+    EXPECT_EQ(calls.Count("gethostbyname"), 1);
+}
+
+TEST_F(ProbeTest, WithNoHostStoredLooksUpTheDefaultHostLocalhost) {
+    ASSERT_EQ(unlink(AfxGetApp()->ProfilePath().c_str()), 0);
     CallRecorder calls;
     LoopbackServer server(Play({true, {std::string(kProbePayload)}, false}, calls));
     TestServices services({{"echo", server.Port()}});
