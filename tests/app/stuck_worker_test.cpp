@@ -68,6 +68,10 @@ TEST_P(StuckWorker, ExitEndsTheProgramWithinItsBoundAndStatusZero) {
         << program.StandardError();
     EXPECT_GE(took, 2900ms);  // the exit waited for the workers first
     EXPECT_LE(took, 3500ms);
+    // A sanitizer's report on the worker's thread can lose the race with the end of the process.
+    const std::string said = program.StandardError();
+    EXPECT_EQ(said.find("Sanitizer"), std::string::npos) << said;
+    EXPECT_EQ(said.find("runtime error"), std::string::npos) << said;
 }
 
 const StuckCase kStuckCases[] = {
