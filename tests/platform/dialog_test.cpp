@@ -133,6 +133,23 @@ TEST(CDialogCreate, BuildsTemplate102HiddenWithItsThirteenControlsBound) {
     }
 }
 
+// A window of its own (a task-bar entry), with a caption and a close box but no minimise or
+// maximise box, at its template's size for good.
+TEST(CDialogCreate, MakesTemplate102AFixedTopLevelWindowWithACloseBoxOnly) {
+    StatusDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_KEEPALIVE_DIALOG));
+    QWidget* window = dlg.GetWidget();
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window);
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint)) << "else the desktop adds its own boxes";
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_EQ(window->minimumSize(), UnitsOf102().ToPixels(0, 0, 232, 190).size());
+}
+
 struct ExpectedControl {
     UINT id;
     int x, y, cx, cy;
