@@ -49,7 +49,7 @@ void CKeepAliveDlg::StartWorkers() {
 
 void CKeepAliveDlg::OnExit() {
     if (m_nIntervalTimer != 0) {
-        KillTimer(2);
+        KillTimer(kIntervalTimer);
         m_nIntervalTimer = 0;
     }
     HANDLE handles[kTagServiceCount];
