@@ -1,0 +1,300 @@
+#include "tests/support/x_desktop.h"
+
+#include <sys/wait.h>
+
+#include <stdexcept>
+#include <thread>
+
+// Xlib last: its macros (None, Bool, Status) would break the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kPoll = 5ms;
+constexpr auto kToolLimit = 10s;
+
+// Windows come and go while the tree is walked; a request about one that has gone is no error
+// of the test's.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+Display* AsDisplay(void* display) {
+    return static_cast<Display*>(display);
+}
+
+std::optional<pid_t> WindowPid(Display* display, Window window) {
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<pid_t> pid;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr && format == 32 && count == 1) {
+        pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return pid;
+}
+
+std::string WindowTitle(Display* display, Window window) {
+    XTextProperty text{};
+    std::string title;
+    if (XGetWMName(display, window, &text) != 0 && text.value != nullptr) {
+        title.assign(reinterpret_cast<const char*>(text.value), text.nitems);
+        XFree(text.value);
+    }
+    return title;
+}
+
+}  // namespace
+
+struct XDesktop::Node {
+    XWindow window;
+    std::optional<pid_t> pid;
+    std::optional<pid_t> topLevelPid;  // of the child of the root this window lies in
+    bool topLevel = false;
+    bool viewable = false;
+};
+
+XDesktop::XDesktop(const std::string& workDir, TrayHost trayHost) : m_workDir(workDir) {
+    // -displayfd picks a display no other server holds and writes its number once it listens.
+    m_server = std::make_unique<ProgramProcess>(
+        "/usr/bin/Xvfb", workDir,
+        ProgramOptions{
+            {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {}, "xvfb-"});
+    const std::string number = m_server->WaitForFirstLine(10s);
+    if (number.empty()) {
+        throw std::runtime_error("Xvfb did not start:\n" + m_server->StandardError());
+    }
+    m_displayName = ":" + number;
+    XSetErrorHandler(IgnoreXError);
+    m_display = XOpenDisplay(m_displayName.c_str());
+    if (m_display == nullptr) {
+        throw std::runtime_error("cannot open display " + m_displayName);
+    }
+    if (trayHost == TrayHost::Absent) {
+        return;
+    }
+    m_trayHost = std::make_unique<ProgramProcess>(
+        "/usr/bin/trayer", workDir,
+        ProgramOptions{
+            {"--edge", "top", "--align", "left", "--widthtype", "request", "--height", "32",
+             "--SetDockType", "false", "--SetPartialStrut", "false", "--transparent", "false"},
+            {DisplayVariable()},
+            "trayer-"});
+    // The tray is there for icons once it owns the screen's tray selection.
+    Display* display = AsDisplay(m_display);
+    const Atom selection = XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False);
+    const bool owned = WaitFor(10s, [&] { return XGetSelectionOwner(display, selection) != 0L; });
+    if (!owned) {
+        throw std::runtime_error("trayer took no tray selection:\n" + m_trayHost->StandardError());
+    }
+}
+
+XDesktop::~XDesktop() {
+    // Clients first, so that the server does not end under them.
+    m_trayHost.reset();
+    if (m_display != nullptr) {
+        XCloseDisplay(AsDisplay(m_display));
+    }
+    m_server->Signal(SIGTERM);
+    m_server->WaitForExit(5s);
+}
+
+template <typename Found>
+auto XDesktop::WaitFor(std::chrono::milliseconds limit, Found found) -> decltype(found()) {
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+        auto result = found();
+        if (result || Clock::now() >= deadline) {
+            return result;
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+}
+
+std::vector<XDesktop::Node> XDesktop::Windows() {
+    Display* display = AsDisplay(m_display);
+    const Window root = DefaultRootWindow(display);
+    std::vector<Node> nodes;
+    // Depth first from the root; each entry carries the pid of its top-level ancestor.
+    struct Pending {
+        Window window;
+        std::optional<pid_t> topLevelPid;
+        bool topLevel;
+    };
+    std::vector<Pending> pending;
+    const auto pushChildren = [&](Window parent, std::optional<pid_t> topLevelPid, bool topLevel) {
+        Window rootReturn = 0, parentReturn = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, parent, &rootReturn, &parentReturn, &children, &count) == 0) {
+            return;
+        }
+        for (unsigned int i = 0; i < count; ++i) {
+            pending.push_back({children[i], topLevelPid, topLevel});
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+    };
+    pushChildren(root, std::nullopt, true);
+    while (!pending.empty()) {
+        const Pending next = pending.back();
+        pending.pop_back();
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, next.window, &attributes) == 0) {
+            continue;  // gone
+        }
+        Node node;
+        node.window.id = next.window;
+        node.pid = WindowPid(display, next.window);
+        node.topLevel = next.topLevel;
+        node.topLevelPid = next.topLevel ? node.pid : next.topLevelPid;
+        node.viewable = attributes.map_state == IsViewable;
+        node.window.popup = attributes.override_redirect != 0;
+        node.window.title = WindowTitle(display, next.window);
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, next.window, root, 0, 0, &x, &y, &child);
+        node.window.frame = QRect(x, y, attributes.width, attributes.height);
+        nodes.push_back(node);
+        pushChildren(next.window, node.topLevelPid, false);
+    }
+    return nodes;
+}
+
+std::optional<XWindow> XDesktop::TrayIconOf(pid_t pid) {
+    if (!m_trayHost) {
+        return std::nullopt;
+    }
+    for (const Node& node : Windows()) {
+        if (!node.topLevel && node.viewable && node.pid == pid &&
+            node.topLevelPid == m_trayHost->Pid()) {
+            return node.window;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<XWindow> XDesktop::WaitForTrayIcon(pid_t pid, std::chrono::milliseconds limit) {
+    return WaitFor(limit, [&] { return TrayIconOf(pid); });
+}
+
+bool XDesktop::WaitForNoTrayIcon(pid_t pid, std::chrono::milliseconds limit) {
+    return WaitFor(limit, [&] { return !TrayIconOf(pid).has_value(); });
+}
+
+std::vector<XWindow> XDesktop::TopLevelWindowsOf(pid_t pid) {
+    std::vector<XWindow> windows;
+    for (const Node& node : Windows()) {
+        if (node.topLevel && node.viewable && node.pid == pid) {
+            windows.push_back(node.window);
+        }
+    }
+    return windows;
+}
+
+std::optional<XWindow> XDesktop::WaitForWindow(pid_t pid, const std::string& title,
+                                               std::chrono::milliseconds limit) {
+    return WaitFor(limit, [&]() -> std::optional<XWindow> {
+        for (const XWindow& window : TopLevelWindowsOf(pid)) {
+            if (!window.popup && window.title == title) {
+                return window;
+            }
+        }
+        return std::nullopt;
+    });
+}
+
+std::optional<XWindow> XDesktop::WaitForPopup(pid_t pid, std::chrono::milliseconds limit) {
+    return WaitFor(limit, [&]() -> std::optional<XWindow> {
+        for (const XWindow& window : TopLevelWindowsOf(pid)) {
+            if (window.popup) {
+                return window;
+            }
+        }
+        return std::nullopt;
+    });
+}
+
+bool XDesktop::WaitForNoWindow(pid_t pid, const std::string& title,
+                               std::chrono::milliseconds limit) {
+    return WaitFor(limit, [&] {
+        for (const XWindow& window : TopLevelWindowsOf(pid)) {
+            if (!window.popup && window.title == title) {
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+bool XDesktop::WaitForNoPopup(pid_t pid, std::chrono::milliseconds limit) {
+    return WaitFor(limit, [&] {
+        for (const XWindow& window : TopLevelWindowsOf(pid)) {
+            if (window.popup) {
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+void XDesktop::RunTool(const std::string& tool, const std::vector<std::string>& arguments) {
+    ProgramProcess process(tool, m_workDir, {arguments, {DisplayVariable()}, "tool-"});
+    const std::optional<int> status = process.WaitForExit(kToolLimit);
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+        throw std::runtime_error(tool + " failed:\n" + process.StandardError());
+    }
+}
+
+void XDesktop::Click(QPoint at, int button) {
+    RunTool("/usr/bin/xdotool", {"mousemove", std::to_string(at.x()), std::to_string(at.y()),
+                                 "click", std::to_string(button)});
+}
+
+void XDesktop::PressButton(QPoint at, int button) {
+    RunTool("/usr/bin/xdotool", {"mousemove", std::to_string(at.x()), std::to_string(at.y()),
+                                 "mousedown", std::to_string(button)});
+}
+
+void XDesktop::ReleaseButton(int button) {
+    RunTool("/usr/bin/xdotool", {"mouseup", std::to_string(button)});
+}
+
+void XDesktop::PressKey(const XWindow& window, const std::string& key) {
+    // No window manager hands out the focus here: give it to the window, then type.
+    RunTool("/usr/bin/xdotool",
+            {"windowfocus", "--sync", std::to_string(window.id), "key", "--clearmodifiers", key});
+}
+
+QPoint XDesktop::Pointer() {
+    Display* display = AsDisplay(m_display);
+    Window rootReturn = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &rootReturn, &child, &rootX, &rootY, &x, &y,
+                  &mask);
+    return {rootX, rootY};
+}
+
+QImage XDesktop::Screenshot(const std::string& name) {
+    const std::string path = m_workDir + "/" + name + ".png";
+    RunTool("/usr/bin/import", {"-window", "root", path});
+    QImage image(QString::fromStdString(path));
+    if (image.isNull()) {
+        throw std::runtime_error("cannot read " + path);
+    }
+    return image;
+}
