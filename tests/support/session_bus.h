@@ -18,6 +18,7 @@ public:
 
     const std::string& Address() const { return m_address; }
     std::string AddressVariable() const { return "DBUS_SESSION_BUS_ADDRESS=" + m_address; }
+    const ProgramProcess& Daemon() const { return *m_daemon; }
 
 private:
     std::unique_ptr<ProgramProcess> m_daemon;

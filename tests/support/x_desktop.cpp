@@ -59,11 +59,10 @@ std::string WindowTitle(Display* display, Window window) {
 }  // namespace
 
 struct XDesktop::Node {
-    XWindow window;
+    unsigned long id = 0;
     std::optional<pid_t> pid;
-    std::optional<pid_t> topLevelPid;  // of the child of the root this window lies in
-    bool topLevel = false;
     bool viewable = false;
+    bool popup = false;
 };
 
 XDesktop::XDesktop(const std::string& workDir, TrayHost trayHost) : m_workDir(workDir) {
@@ -123,65 +122,66 @@ auto XDesktop::WaitFor(std::chrono::milliseconds limit, Found found) -> decltype
     }
 }
 
-std::vector<XDesktop::Node> XDesktop::Windows() {
+std::vector<XDesktop::Node> XDesktop::Children(unsigned long parent) {
     Display* display = AsDisplay(m_display);
-    const Window root = DefaultRootWindow(display);
+    Window rootReturn = 0, parentReturn = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
     std::vector<Node> nodes;
-    // Depth first from the root; each entry carries the pid of its top-level ancestor.
-    struct Pending {
-        Window window;
-        std::optional<pid_t> topLevelPid;
-        bool topLevel;
-    };
-    std::vector<Pending> pending;
-    const auto pushChildren = [&](Window parent, std::optional<pid_t> topLevelPid, bool topLevel) {
-        Window rootReturn = 0, parentReturn = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(display, parent, &rootReturn, &parentReturn, &children, &count) == 0) {
-            return;
-        }
-        for (unsigned int i = 0; i < count; ++i) {
-            pending.push_back({children[i], topLevelPid, topLevel});
-        }
-        if (children != nullptr) {
-            XFree(children);
-        }
-    };
-    pushChildren(root, std::nullopt, true);
-    while (!pending.empty()) {
-        const Pending next = pending.back();
-        pending.pop_back();
+    if (XQueryTree(display, parent, &rootReturn, &parentReturn, &children, &count) == 0) {
+        return nodes;  // gone
+    }
+    for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes attributes{};
-        if (XGetWindowAttributes(display, next.window, &attributes) == 0) {
-            continue;  // gone
+        if (XGetWindowAttributes(display, children[i], &attributes) == 0) {
+            continue;
         }
-        Node node;
-        node.window.id = next.window;
-        node.pid = WindowPid(display, next.window);
-        node.topLevel = next.topLevel;
-        node.topLevelPid = next.topLevel ? node.pid : next.topLevelPid;
-        node.viewable = attributes.map_state == IsViewable;
-        node.window.popup = attributes.override_redirect != 0;
-        node.window.title = WindowTitle(display, next.window);
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, next.window, root, 0, 0, &x, &y, &child);
-        node.window.frame = QRect(x, y, attributes.width, attributes.height);
-        nodes.push_back(node);
-        pushChildren(next.window, node.topLevelPid, false);
+        nodes.push_back({children[i], WindowPid(display, children[i]),
+                         attributes.map_state == IsViewable, attributes.override_redirect != 0});
+    }
+    if (children != nullptr) {
+        XFree(children);
     }
     return nodes;
+}
+
+XWindow XDesktop::Described(const Node& node) {
+    Display* display = AsDisplay(m_display);
+    XWindow window;
+    window.id = node.id;
+    window.popup = node.popup;
+    window.title = WindowTitle(display, node.id);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, node.id, &attributes);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, node.id, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    window.frame = QRect(x, y, attributes.width, attributes.height);
+    return window;
 }
 
 std::optional<XWindow> XDesktop::TrayIconOf(pid_t pid) {
     if (!m_trayHost) {
         return std::nullopt;
     }
-    for (const Node& node : Windows()) {
-        if (!node.topLevel && node.viewable && node.pid == pid &&
-            node.topLevelPid == m_trayHost->Pid()) {
-            return node.window;
+    // The icon is the program's window somewhere below one of the tray host's top-levels.
+    std::vector<Node> pending;
+    for (const Node& top : Children(DefaultRootWindow(AsDisplay(m_display)))) {
+        if (top.pid == m_trayHost->Pid() && top.viewable) {
+            pending.push_back(top);
+        }
+    }
+    while (!pending.empty()) {
+        const Node next = pending.back();
+        pending.pop_back();
+        for (const Node& child : Children(next.id)) {
+            if (!child.viewable) {
+                continue;
+            }
+            if (child.pid == pid) {
+                return Described(child);
+            }
+            pending.push_back(child);
         }
     }
     return std::nullopt;
@@ -197,9 +197,9 @@ bool XDesktop::WaitForNoTrayIcon(pid_t pid, std::chrono::milliseconds limit) {
 
 std::vector<XWindow> XDesktop::TopLevelWindowsOf(pid_t pid) {
     std::vector<XWindow> windows;
-    for (const Node& node : Windows()) {
-        if (node.topLevel && node.viewable && node.pid == pid) {
-            windows.push_back(node.window);
+    for (const Node& node : Children(DefaultRootWindow(AsDisplay(m_display)))) {
+        if (node.viewable && node.pid == pid) {
+            windows.push_back(Described(node));
         }
     }
     return windows;

@@ -68,7 +68,10 @@ public:
 private:
     struct Node;
     void RunTool(const std::string& tool, const std::vector<std::string>& arguments);
-    std::vector<Node> Windows();
+    // The children of `parent`, with what each poll needs; names and places come on request,
+    // since every request is a round trip to the server and the waits poll.
+    std::vector<Node> Children(unsigned long parent);
+    XWindow Described(const Node& node);
     template <typename Found>
     auto WaitFor(std::chrono::milliseconds limit, Found found) -> decltype(found());
 
