@@ -1,7 +1,5 @@
 #include "bench/whole_program.h"
 
-#include <netdb.h>
-#include <netinet/in.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <fstream>
 
 #include "tests/support/file_text.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/program_harness.h"
 
 double Ms(std::chrono::steady_clock::duration d) {
@@ -32,7 +31,7 @@ void FreshNetwork() {
 }
 
 std::uint16_t EchoPort() {
-    return ntohs(static_cast<std::uint16_t>(getservbyname("echo", "tcp")->s_port));
+    return ServicePort("echo");
 }
 
 ConfigHome::ConfigHome(const std::string& profile) {

@@ -279,6 +279,12 @@ void XDesktop::PressKey(const XWindow& window, const std::string& key) {
             {"windowfocus", "--sync", std::to_string(window.id), "key", "--clearmodifiers", key});
 }
 
+void XDesktop::TypeKeys(const std::vector<std::string>& keys) {
+    std::vector<std::string> arguments = {"key", "--delay", "20"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    RunTool("/usr/bin/xdotool", arguments);
+}
+
 QPoint XDesktop::Pointer() {
     Display* display = AsDisplay(m_display);
     Window rootReturn = 0, child = 0;

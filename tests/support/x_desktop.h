@@ -60,6 +60,8 @@ public:
     void ReleaseButton(int button);
     // Gives the window the keyboard focus and types a key by its X name ("Escape", "Return").
     void PressKey(const XWindow& window, const std::string& key);
+    // Types keys wherever the keyboard goes now: into an open menu, which holds it.
+    void TypeKeys(const std::vector<std::string>& keys);
     QPoint Pointer();
 
     // The whole screen as it is now, also kept as `name`.png in the work folder.
