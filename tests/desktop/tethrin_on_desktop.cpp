@@ -72,6 +72,14 @@ std::optional<XWindow> TethrinOnDesktop::WaitForIcon() {
     return X().WaitForTrayIcon(Pid(), 10s);
 }
 
+int TethrinOnDesktop::MenusShown() {
+    int menus = 0;
+    for (const XWindow& window : X().TopLevelWindowsOf(Pid())) {
+        menus += window.popup ? 1 : 0;
+    }
+    return menus;
+}
+
 std::optional<StatusNotifierItemClient> TethrinOnDesktop::WaitForItem() {
     const std::optional<StatusNotifierItemAddress> item = m_desktop->Watcher()->WaitForItem(10s);
     if (!item) {

@@ -42,6 +42,9 @@ protected:
     template <typename Wanted>
     LightColours WaitForIconColours(const XWindow& icon, Wanted wanted);
 
+    // The program's menu windows on the screen now.
+    int MenusShown();
+
     // The item registered with the watcher, and a client for it.
     std::optional<StatusNotifierItemClient> WaitForItem();
 

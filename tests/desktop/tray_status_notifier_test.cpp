@@ -10,20 +10,20 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-const QString kStoppedTip = "Tethrin - click once to start service";
-const QString kConnectedTip = "Tag service connected to 127.0.0.1";
+const std::string kStoppedTip = "Tethrin - click once to start service";
+const std::string kConnectedTip = "Tag service connected to 127.0.0.1";
 
 class TrayOnStatusNotifier : public TethrinOnDesktop {
 protected:
     void SetUp() override { StartDesktop(DesktopSession::Tray::StatusNotifier); }
 
     // The item's tool tip once it reads `wanted`, or as it last read within a few seconds.
-    QString WaitForToolTip(const StatusNotifierItemClient& item, const QString& wanted) {
+    std::string WaitForToolTip(const StatusNotifierItemClient& item, const std::string& wanted) {
         const auto deadline = Clock::now() + 5s;
-        QString tip;
+        std::string tip;
         do {
             const std::optional<ItemToolTip> read = item.ToolTip();
-            tip = read ? read->title : QString();
+            tip = read ? read->title.toStdString() : std::string();
             if (tip == wanted) {
                 break;
             }
@@ -114,11 +114,7 @@ TEST_F(TrayOnStatusNotifier, TheHostsMenuRequestOpensOneMenuAndItsAboutOpensTheB
     ASSERT_TRUE(item->ContextMenu(100, 100));
     ASSERT_TRUE(X().WaitForPopup(Pid(), 5s).has_value());
     std::this_thread::sleep_for(200ms);  // a second menu would be up by now
-    int menus = 0;
-    for (const XWindow& window : X().TopLevelWindowsOf(Pid())) {
-        menus += window.popup ? 1 : 0;
-    }
-    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(MenusShown(), 1);
     X().TypeKeys({"Down", "Down", "Down", "Down", "Return"});  // the fourth command
     const std::optional<XWindow> about = X().WaitForWindow(Pid(), "About Tethrin", 5s);
     ASSERT_TRUE(about.has_value());

@@ -95,11 +95,7 @@ TEST_F(TrayOnXEmbed, ARightPressOpensOneMenuAtThePointerAndAboutOpensTheBoxThatE
         << "menu at " << menu->frame.x() << "," << menu->frame.y() << ", pressed at "
         << pressedAt.x() << "," << pressedAt.y();
     std::this_thread::sleep_for(200ms);  // a second menu would be up by now
-    int menus = 0;
-    for (const XWindow& window : X().TopLevelWindowsOf(Pid())) {
-        menus += window.popup ? 1 : 0;
-    }
-    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(MenusShown(), 1);
 
     X().TypeKeys(PickCommand(kAboutCommand));
     const std::optional<XWindow> about = X().WaitForWindow(Pid(), "About Tethrin", 5s);

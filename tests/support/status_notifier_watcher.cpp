@@ -75,8 +75,6 @@ public slots:
 
 signals:
     Q_SCRIPTABLE void StatusNotifierItemRegistered(const QString& item);
-    Q_SCRIPTABLE void StatusNotifierItemUnregistered(const QString& item);
-    Q_SCRIPTABLE void StatusNotifierHostRegistered();
 
 private slots:
     void OnItemSignal(const QDBusMessage&) { ++itemSignals; }

@@ -264,15 +264,6 @@ void XDesktop::Click(QPoint at, int button) {
                                  "click", std::to_string(button)});
 }
 
-void XDesktop::PressButton(QPoint at, int button) {
-    RunTool("/usr/bin/xdotool", {"mousemove", std::to_string(at.x()), std::to_string(at.y()),
-                                 "mousedown", std::to_string(button)});
-}
-
-void XDesktop::ReleaseButton(int button) {
-    RunTool("/usr/bin/xdotool", {"mouseup", std::to_string(button)});
-}
-
 void XDesktop::PressKey(const XWindow& window, const std::string& key) {
     // No window manager hands out the focus here: give it to the window, then type.
     RunTool("/usr/bin/xdotool",
@@ -283,16 +274,6 @@ void XDesktop::TypeKeys(const std::vector<std::string>& keys) {
     std::vector<std::string> arguments = {"key", "--delay", "20"};
     arguments.insert(arguments.end(), keys.begin(), keys.end());
     RunTool("/usr/bin/xdotool", arguments);
-}
-
-QPoint XDesktop::Pointer() {
-    Display* display = AsDisplay(m_display);
-    Window rootReturn = 0, child = 0;
-    int rootX = 0, rootY = 0, x = 0, y = 0;
-    unsigned int mask = 0;
-    XQueryPointer(display, DefaultRootWindow(display), &rootReturn, &child, &rootX, &rootY, &x, &y,
-                  &mask);
-    return {rootX, rootY};
 }
 
 QImage XDesktop::Screenshot(const std::string& name) {

@@ -56,13 +56,10 @@ public:
 
     // Moves the pointer there and presses (and releases) a button: 1 left, 2 middle, 3 right.
     void Click(QPoint at, int button);
-    void PressButton(QPoint at, int button);
-    void ReleaseButton(int button);
     // Gives the window the keyboard focus and types a key by its X name ("Escape", "Return").
     void PressKey(const XWindow& window, const std::string& key);
     // Types keys wherever the keyboard goes now: into an open menu, which holds it.
     void TypeKeys(const std::vector<std::string>& keys);
-    QPoint Pointer();
 
     // The whole screen as it is now, also kept as `name`.png in the work folder.
     QImage Screenshot(const std::string& name);
