@@ -5,9 +5,10 @@
 //                  (XEmbed), and to its item registered with the watcher (StatusNotifierItem);
 //   peak memory    once the icon is shown;
 //   interval 0     with the icon shown and an echo server on its real port: the conversations a
-//                  second, and what the desktop pays for the icon's looks: the CPU of trayer and
-//                  of the X server, the signals a second the watcher receives and the bus
-//                  daemon's CPU, each against the same program idle at an interval of an hour.
+//                  second (against the same binary with no display), and what the desktop pays
+//                  for the icon's looks: the CPU of trayer and of the X server, the signals a
+//                  second the watcher receives and the bus daemon's CPU, each against the same
+//                  program idle at an interval of an hour.
 // Needs root. Usage: tray_bench [runs, default 9] [seconds per interval-0 window, default 5]
 #include <signal.h>
 #include <stdlib.h>
@@ -159,16 +160,35 @@ std::optional<WindowFigures> Window(Tray tray, int interval, std::chrono::second
     return figures;
 }
 
+// The same binary at interval 0 with no display at all, so with no icon to pay for.
+double ConversationsWithoutDisplay(std::chrono::seconds span) {
+    FreshNetwork();
+    LoopbackServer echo(EchoPayload, {EchoPort(), false});
+    ConfigHome home(EchoOnlyProfile(0));
+    ProgramProcess program(kTethrin.path, home.path);
+    echo.Finished(1, 5s);
+    const std::size_t before = echo.Finished(0).size();
+    const auto started = Clock::now();
+    std::this_thread::sleep_for(span);
+    const std::size_t done = echo.Finished(0).size() - before;
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    program.Signal(SIGTERM);
+    program.WaitForExit(5s);
+    return static_cast<double>(done) / seconds;
+}
+
 bool IntervalZero(Tray tray, std::chrono::seconds span) {
     const std::optional<WindowFigures> idle = Window(tray, 3600, span);
     const std::optional<WindowFigures> busy = Window(tray, 0, span);
+    const double withoutDisplay = ConversationsWithoutDisplay(span);
     if (!idle || !busy) {
         return false;
     }
     const char* host = tray == Tray::XEmbed ? "trayer" : "bus daemon";
     std::printf("%s, tethrin with its icon shown, %lld s windows (idle: interval 3600 s)\n",
                 TrayName(tray), static_cast<long long>(span.count()));
-    std::printf("  conversations    interval 0 %8.0f /s\n", busy->conversationsPerSecond);
+    std::printf("  conversations    interval 0 %8.0f /s    no display %6.0f /s\n",
+                busy->conversationsPerSecond, withoutDisplay);
     std::printf("  tethrin CPU      interval 0 %8.1f ms/s  idle %6.2f ms/s\n",
                 busy->programCpuMsPerSecond, idle->programCpuMsPerSecond);
     std::printf("  %-16s interval 0 %8.2f ms/s  idle %6.2f ms/s\n",
