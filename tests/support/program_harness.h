@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/file_text.h"
@@ -17,12 +18,13 @@
 bool EnterPrivateNetwork(std::string* why);
 
 struct ProgramOptions {
-    std::vector<std::string> arguments;
+    // Each member may be left out: ProgramOptions{{"--flag"}} gives arguments alone.
+    std::vector<std::string> arguments = {};
     // NAME=value entries added to the environment, such as a display or a session bus.
-    std::vector<std::string> environment;
+    std::vector<std::string> environment = {};
     // Put before the names of the files that hold the captured output, so that several
     // processes can share one folder.
-    std::string logPrefix;
+    std::string logPrefix = {};
 };
 
 class ProgramProcess {
@@ -43,6 +45,8 @@ public:
     std::uint64_t CpuTimeNs() const;
     // What the process wrote to standard error (complete once it has ended).
     std::string StandardError() const;
+    // True once standard error holds `text`; false if `timeout` passes first.
+    bool WaitForStandardError(std::string_view text, std::chrono::milliseconds timeout) const;
     std::string StandardOutput() const;
     // The first line of standard output, without its end, once written within `timeout`; empty
     // otherwise. Servers that start in the background say they are ready this way.
