@@ -10,6 +10,7 @@
 #include "platform/dialog_template.h"
 #include "platform/icon.h"
 
+class QComboBox;
 class QLabel;
 class QWidget;
 
@@ -29,6 +30,9 @@ DialogBaseUnits BaseUnitsOf(const QFont& font);
 // template order. Returns the controls that have ids.
 std::vector<std::pair<int, QWidget*>> BuildDialog(const DialogTemplate& dialogTemplate,
                                                   QWidget* dialog);
+
+// Whether the template asked the combo box to keep its list sorted.
+bool IsSortedCombo(const QComboBox* combo);
 
 // The picture of an icon static; a null icon clears it. The control takes the icon's size.
 void SetStaticIcon(QLabel* label, HICON icon);
