@@ -16,6 +16,7 @@ public:
 
     // Handlers, reached through WindowProc.
     void OnExit();
+    void OnOptions();
     void OnTimer(UINT nIDEvent);
     LRESULT OnProbeResult(WPARAM wParam, LPARAM lParam);
 
