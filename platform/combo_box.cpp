@@ -72,6 +72,5 @@ BOOL CComboBox::LimitText(int nMaxChars) {
     if (combo == nullptr || combo->lineEdit() == nullptr) {
         return FALSE;
     }
-    combo->lineEdit()->setMaxLength(nMaxChars > 0 ? nMaxChars : 32767);
-    return TRUE;
+    return SetTextLimit(combo->lineEdit(), nMaxChars) ? TRUE : FALSE;
 }

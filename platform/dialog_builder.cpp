@@ -19,17 +19,18 @@ namespace {
 
 constexpr char kIconProperty[] = "tethrinIcon";
 constexpr char kSortedProperty[] = "tethrinSorted";
+constexpr char kLimitProperty[] = "tethrinTextLimit";
 constexpr int kIconSize = 32;
 
 int MulDiv(int number, int numerator, int denominator) {
     return (number * numerator + denominator / 2) / denominator;
 }
 
-// A single-line box holds no line break: one that is typed or pasted is dropped, and the rest of
-// the text kept.
-class NoLineBreaks final : public QValidator {
+// A single-line box holds no line break, and no more than its limit: a line break typed or
+// pasted is dropped, and of what is typed or pasted past the limit only what fits is kept.
+class SingleLineValidator final : public QValidator {
 public:
-    using QValidator::QValidator;
+    explicit SingleLineValidator(QLineEdit* edit) : QValidator(edit) {}
 
     State validate(QString& input, int& pos) const override {
         for (qsizetype i = input.size() - 1; i >= 0; --i) {
@@ -40,13 +41,20 @@ public:
                 }
             }
         }
+        // What was just put in ends at the cursor: its end is what goes.
+        const int limit = parent()->property(kLimitProperty).toInt();
+        if (const qsizetype excess = input.size() - limit; limit > 0 && excess > 0) {
+            const qsizetype from = std::max<qsizetype>(0, pos - excess);
+            input.remove(from, excess);
+            pos = static_cast<int>(from);
+        }
         return Acceptable;
     }
 };
 
 QLineEdit* SingleLineEdit(QWidget* parent) {
     auto* edit = new QLineEdit(parent);
-    edit->setValidator(new NoLineBreaks(edit));
+    edit->setValidator(new SingleLineValidator(edit));
     return edit;
 }
 
@@ -189,6 +197,14 @@ std::vector<std::pair<int, QWidget*>> BuildDialog(const DialogTemplate& dialogTe
         }
     }
     return controls;
+}
+
+bool SetTextLimit(QLineEdit* edit, int nMaxChars) {
+    if (dynamic_cast<const SingleLineValidator*>(edit->validator()) == nullptr) {
+        return false;
+    }
+    edit->setProperty(kLimitProperty, nMaxChars);
+    return true;
 }
 
 bool IsSortedCombo(const QComboBox* combo) {
