@@ -6,6 +6,7 @@
 
 #include "platform/dialog_builder.h"
 #include "platform/dialog_widget.h"
+#include "platform/modal_loop.h"
 #include "platform/post_message.h"
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
@@ -53,6 +54,7 @@ INT_PTR CDialog::DoModal() {
     auto* widget = static_cast<QDialog*>(GetWidget());
     if (!m_bEnded && widget != nullptr) {
         widget->setWindowModality(Qt::ApplicationModal);
+        ModalLoop loop([this] { EndDialog(IDCANCEL); });
         widget->exec();
     }
     DestroyWindow();
