@@ -2,6 +2,7 @@
 // the sheet stored.
 #include "app/interval.h"
 #include "app/keepalive_dlg.h"
+#include "app/tray_icon.h"
 #include "platform/message_box.h"
 #include "platform/win_app.h"
 #include "res/resource.h"
@@ -31,11 +32,11 @@ void CKeepAliveDlg::OnOptions() {
             for (int& outcome : m_nLastOutcome) {
                 outcome = 0;
             }
-            // The tray icon shows its running look here (TrayState 7).
+            UpdateTrayIcon(TrayRunning);
         } else {
             AfxMessageBox(IDS_NO_TIMERS, MB_OK);
         }
     } else {
-        // The tray icon shows its stopped look here (TrayState 6).
+        UpdateTrayIcon(TrayStopped);
     }
 }

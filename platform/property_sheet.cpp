@@ -9,6 +9,7 @@
 
 #include "platform/dialog_builder.h"
 #include "platform/dialog_widget.h"
+#include "platform/modal_loop.h"
 #include "platform/post_message.h"
 #include "platform/win_app.h"
 
@@ -62,6 +63,7 @@ INT_PTR CPropertySheet::DoModal() {
     ActivatePage(std::clamp(m_nStartPage, 0, GetPageCount() - 1));
     if (auto* widget = static_cast<QDialog*>(GetWidget()); widget != nullptr && !m_bEnded) {
         widget->setWindowModality(Qt::ApplicationModal);
+        ModalLoop loop([this] { EndDialog(IDCANCEL); });
         widget->exec();
     }
     DestroyPages();

@@ -14,6 +14,7 @@
 
 #include "platform/data_exchange.h"
 #include "platform/message_box.h"
+#include "platform/modal_loop.h"
 #include "res/resource.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/process_events.h"
@@ -307,6 +308,23 @@ TEST(CPropertySheet, AParentThatGoesAwayEndsTheRunWithNoPageCalled) {
     EXPECT_FALSE(sheet.number.GetSafeHwnd());
     EXPECT_FALSE(sheet.plain.GetSafeHwnd());
     EXPECT_EQ(std::count(sheet.calls.begin(), sheet.calls.end(), "number:ok"), 0);
+}
+
+// The Exit a quit signal asks for waits until the sheet is cancelled and its window gone.
+TEST(CPropertySheet, ARequestToRunAfterTheModalLoopsCancelsTheSheetFirst) {
+    TwoPageSheet sheet;
+    bool ran = false;
+    bool sheetWasGone = false;
+    ModalDriver driver({[&](QWidget*) {
+        AfterModalLoops([&] {
+            ran = true;
+            sheetWasGone = !sheet.GetSafeHwnd();
+        });
+    }});
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return ran; }));
+    EXPECT_TRUE(sheetWasGone);
+    EXPECT_EQ(sheet.calls.size(), 2u) << "Cancel calls no page";
 }
 
 TEST(CPropertySheet, WithoutPagesThereIsNothingToShow) {
