@@ -6,7 +6,9 @@
 #include <cstdlib>
 
 #include "platform/help_viewer.h"
+#include "platform/quit_signals.h"
 #include "platform/win_app.h"
+#include "platform/win_thread.h"
 
 namespace {
 
@@ -16,18 +18,11 @@ bool HasDisplay() {
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-}  // namespace
-
-int AfxWinMain(int argc, char** argv) {
-    if (!HasDisplay()) {
-        // The probes keep the line alive with no window at all.
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        std::fputs(
-            "tethrin: no display found; running without a window on Qt's offscreen platform\n",
-            stderr);
-    }
+// Creates the QApplication, runs InitInstance and the loop, and ends with ExitInstance.
+int RunApplication(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallQuitSignals([] { AfxPostQuitMessage(0); });
     BrowserHelpViewer helpViewer;
     HelpViewer* previousViewer = SetHelpViewer(&helpViewer);
     CWinApp* app = AfxGetApp();
@@ -37,6 +32,26 @@ int AfxWinMain(int argc, char** argv) {
     }
     app->ExitInstance();
     SetHelpViewer(previousViewer);
+    return exitCode;
+}
+
+}  // namespace
+
+int AfxWinMain(int argc, char** argv) {
+    CatchQuitSignals();
+    if (!HasDisplay()) {
+        // The probes keep the line alive with no window at all.
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        std::fputs(
+            "tethrin: no display found; running without a window on Qt's offscreen platform\n",
+            stderr);
+    }
+    const int exitCode = RunApplication(argc, argv);
+    if (AnyThreadEndedByForce()) {
+        // A thread that would not end may still be running in anything static destruction frees.
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
     return exitCode;
 }
 

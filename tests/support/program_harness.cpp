@@ -40,7 +40,8 @@ bool EnterPrivateNetwork(std::string* why) {
     return up;
 }
 
-ProgramProcess::ProgramProcess(const std::string& program, const std::string& configHome)
+ProgramProcess::ProgramProcess(const std::string& program, const std::string& configHome,
+                               const std::vector<std::string>& arguments)
     : m_stderrPath(configHome + "/stderr.log") {
     const int errFd = open(m_stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (errFd < 0) {
@@ -59,7 +60,12 @@ ProgramProcess::ProgramProcess(const std::string& program, const std::string& co
     }
     envp.push_back(nullptr);
     std::string path = program;
-    char* argv[] = {path.data(), nullptr};
+    std::vector<std::string> args = arguments;
+    std::vector<char*> argv = {path.data()};
+    for (std::string& argument : args) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
 
     m_pid = fork();
     if (m_pid == 0) {
@@ -67,7 +73,7 @@ ProgramProcess::ProgramProcess(const std::string& program, const std::string& co
         const int nullFd = open("/dev/null", O_RDWR);
         dup2(nullFd, STDIN_FILENO);
         dup2(nullFd, STDOUT_FILENO);
-        execve(path.c_str(), argv, envp.data());
+        execve(path.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(errFd);
@@ -119,4 +125,16 @@ std::uint64_t ProgramProcess::CpuTimeNs() const {
 
 std::string ProgramProcess::StandardError() const {
     return ReadWholeFile(m_stderrPath);
+}
+
+bool ProgramProcess::WaitForStandardError(std::string_view text,
+                                          std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (StandardError().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tests/support/file_text.h"
 
@@ -17,9 +19,10 @@ bool EnterPrivateNetwork(std::string* why);
 
 class ProgramProcess {
 public:
-    // Starts `program` with XDG_CONFIG_HOME set to `configHome`, no display, and its standard
-    // error captured.
-    ProgramProcess(const std::string& program, const std::string& configHome);
+    // Starts `program` with `arguments`, XDG_CONFIG_HOME set to `configHome`, no display, and its
+    // standard error captured.
+    ProgramProcess(const std::string& program, const std::string& configHome,
+                   const std::vector<std::string>& arguments = {});
     ~ProgramProcess();  // kills the process if it still runs
     ProgramProcess(const ProgramProcess&) = delete;
     ProgramProcess& operator=(const ProgramProcess&) = delete;
@@ -32,6 +35,8 @@ public:
     std::uint64_t CpuTimeNs() const;
     // What the process wrote to standard error (complete once it has ended).
     std::string StandardError() const;
+    // True once standard error holds `text`; false if `timeout` passes first.
+    bool WaitForStandardError(std::string_view text, std::chrono::milliseconds timeout) const;
 
 private:
     pid_t m_pid = -1;
