@@ -41,11 +41,13 @@ bool EnterPrivateNetwork(std::string* why) {
 }
 
 ProgramProcess::ProgramProcess(const std::string& program, const std::string& configHome,
-                               const std::vector<std::string>& arguments)
-    : m_stderrPath(configHome + "/stderr.log") {
+                               const ProgramOptions& options)
+    : m_stderrPath(configHome + "/" + options.logPrefix + "stderr.log"),
+      m_stdoutPath(configHome + "/" + options.logPrefix + "stdout.log") {
     const int errFd = open(m_stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (errFd < 0) {
-        throw std::runtime_error("cannot create " + m_stderrPath);
+    const int outFd = open(m_stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (errFd < 0 || outFd < 0) {
+        throw std::runtime_error("cannot create the output files in " + configHome);
     }
     std::vector<std::string> env = {"XDG_CONFIG_HOME=" + configHome, "HOME=" + configHome,
                                     "PATH=/usr/bin:/bin"};
@@ -54,29 +56,31 @@ ProgramProcess::ProgramProcess(const std::string& program, const std::string& co
             env.push_back(std::string(keep) + "=" + value);
         }
     }
+    env.insert(env.end(), options.environment.begin(), options.environment.end());
     std::vector<char*> envp;
     for (std::string& entry : env) {
         envp.push_back(entry.data());
     }
     envp.push_back(nullptr);
-    std::string path = program;
-    std::vector<std::string> args = arguments;
-    std::vector<char*> argv = {path.data()};
-    for (std::string& argument : args) {
-        argv.push_back(argument.data());
+    std::vector<std::string> args = {program};
+    args.insert(args.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
 
     m_pid = fork();
     if (m_pid == 0) {
         dup2(errFd, STDERR_FILENO);
+        dup2(outFd, STDOUT_FILENO);
         const int nullFd = open("/dev/null", O_RDWR);
         dup2(nullFd, STDIN_FILENO);
-        dup2(nullFd, STDOUT_FILENO);
-        execve(path.c_str(), argv.data(), envp.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(errFd);
+    close(outFd);
     if (m_pid < 0) {
         throw std::runtime_error("cannot fork");
     }
@@ -135,6 +139,37 @@ bool ProgramProcess::WaitForStandardError(std::string_view text,
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+std::string ProgramProcess::StandardOutput() const {
+    return ReadWholeFile(m_stdoutPath);
+}
+
+std::string ProgramProcess::WaitForFirstLine(std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const std::string out = StandardOutput();
+        const std::size_t end = out.find('\n');
+        if (end != std::string::npos) {
+            return out.substr(0, end);
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return {};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool ProgramProcess::WaitForOutput(const std::string& text,
+                                   std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (StandardOutput().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
 }

@@ -17,12 +17,21 @@
 // On failure returns false and says why.
 bool EnterPrivateNetwork(std::string* why);
 
+struct ProgramOptions {
+    std::vector<std::string> arguments;
+    // NAME=value entries added to the environment, such as a display or a session bus.
+    std::vector<std::string> environment;
+    // Put before the names of the files that hold the captured output, so that several
+    // processes can share one folder.
+    std::string logPrefix;
+};
+
 class ProgramProcess {
 public:
-    // Starts `program` with `arguments`, XDG_CONFIG_HOME set to `configHome`, no display, and its
-    // standard error captured.
+    // Starts `program` with XDG_CONFIG_HOME and HOME set to `configHome`, no display unless the
+    // options give one, and its standard output and error captured in files of that folder.
     ProgramProcess(const std::string& program, const std::string& configHome,
-                   const std::vector<std::string>& arguments = {});
+                   const ProgramOptions& options = {});
     ~ProgramProcess();  // kills the process if it still runs
     ProgramProcess(const ProgramProcess&) = delete;
     ProgramProcess& operator=(const ProgramProcess&) = delete;
@@ -37,9 +46,16 @@ public:
     std::string StandardError() const;
     // True once standard error holds `text`; false if `timeout` passes first.
     bool WaitForStandardError(std::string_view text, std::chrono::milliseconds timeout) const;
+    std::string StandardOutput() const;
+    // The first line of standard output, without its end, once written within `timeout`; empty
+    // otherwise. Servers that start in the background say they are ready this way.
+    std::string WaitForFirstLine(std::chrono::milliseconds timeout) const;
+    // True once standard output holds `text`, within `timeout`.
+    bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout) const;
 
 private:
     pid_t m_pid = -1;
     std::string m_stderrPath;
+    std::string m_stdoutPath;
     std::optional<int> m_status;
 };
