@@ -23,7 +23,7 @@ void CKeepAliveDlg::OnOptions() {
     m_bRunning = static_cast<int>(
         app->GetProfileInt(kSectionProperties, kKeyAutomatic, IsWindows95() ? 0 : 1));
     if (m_nIntervalTimer != 0) {
-        KillTimer(2);
+        KillTimer(kIntervalTimer);
         m_nIntervalTimer = 0;
     }
     m_nIntervalMs = IntervalMs(app->GetProfileInt(kSectionProperties, kKeyInterval, 60));
