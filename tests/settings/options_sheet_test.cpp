@@ -279,6 +279,7 @@ TEST_F(OptionsSheet, WithNoFileTheModeFollowsTheSystemAndTheAdvancedPageItsDefau
             EXPECT_EQ(HostBox(sheet)->currentText(), QString("localhost"));
             EXPECT_EQ(IntervalBox(sheet)->text(), QString("60"));
             EXPECT_EQ(HostBox(sheet)->count(), 0);
+            EXPECT_EQ(sheet->focusWidget(), HostBox(sheet)) << "the first box takes the focus";
             user::ChooseTab(sheet, 1);
             for (const char* box : kServiceBoxes) {
                 EXPECT_EQ(Labelled(sheet, box)->isChecked(), std::string(box) == "Echo") << box;
