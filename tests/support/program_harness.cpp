@@ -6,9 +6,11 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -40,11 +42,14 @@ bool EnterPrivateNetwork(std::string* why) {
     return up;
 }
 
-ProgramProcess::ProgramProcess(const std::string& program, const std::string& configHome)
-    : m_stderrPath(configHome + "/stderr.log") {
+ProgramProcess::ProgramProcess(const std::string& program, const std::string& configHome,
+                               const ProgramOptions& options)
+    : m_stderrPath(configHome + "/" + options.logPrefix + "stderr.log"),
+      m_stdoutPath(configHome + "/" + options.logPrefix + "stdout.log") {
     const int errFd = open(m_stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (errFd < 0) {
-        throw std::runtime_error("cannot create " + m_stderrPath);
+    const int outFd = open(m_stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (errFd < 0 || outFd < 0) {
+        throw std::runtime_error("cannot create the output files in " + configHome);
     }
     std::vector<std::string> env = {"XDG_CONFIG_HOME=" + configHome, "HOME=" + configHome,
                                     "PATH=/usr/bin:/bin"};
@@ -53,24 +58,39 @@ ProgramProcess::ProgramProcess(const std::string& program, const std::string& co
             env.push_back(std::string(keep) + "=" + value);
         }
     }
+    env.insert(env.end(), options.environment.begin(), options.environment.end());
+    // A runtime folder of its own, unless the test shares one: the program keeps its one-instance
+    // lock there, and programs of tests running side by side must not see each other's.
+    if (std::none_of(env.begin(), env.end(),
+                     [](const std::string& e) { return e.starts_with("XDG_RUNTIME_DIR="); })) {
+        const std::string runtimeDir = configHome + "/" + options.logPrefix + "runtime";
+        mkdir(runtimeDir.c_str(), 0700);
+        env.push_back("XDG_RUNTIME_DIR=" + runtimeDir);
+    }
     std::vector<char*> envp;
     for (std::string& entry : env) {
         envp.push_back(entry.data());
     }
     envp.push_back(nullptr);
-    std::string path = program;
-    char* argv[] = {path.data(), nullptr};
+    std::vector<std::string> args = {program};
+    args.insert(args.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
 
     m_pid = fork();
     if (m_pid == 0) {
         dup2(errFd, STDERR_FILENO);
+        dup2(outFd, STDOUT_FILENO);
         const int nullFd = open("/dev/null", O_RDWR);
         dup2(nullFd, STDIN_FILENO);
-        dup2(nullFd, STDOUT_FILENO);
-        execve(path.c_str(), argv, envp.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(errFd);
+    close(outFd);
     if (m_pid < 0) {
         throw std::runtime_error("cannot fork");
     }
@@ -119,4 +139,8 @@ std::uint64_t ProgramProcess::CpuTimeNs() const {
 
 std::string ProgramProcess::StandardError() const {
     return ReadWholeFile(m_stderrPath);
+}
+
+std::string ProgramProcess::StandardOutput() const {
+    return ReadWholeFile(m_stdoutPath);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/file_text.h"
 
@@ -15,11 +16,21 @@
 // On failure returns false and says why.
 bool EnterPrivateNetwork(std::string* why);
 
+struct ProgramOptions {
+    std::vector<std::string> arguments;
+    // NAME=value entries added to the environment, such as a display or a session bus.
+    std::vector<std::string> environment;
+    // Put before the names of the files that hold the captured output, so that several
+    // processes can share one folder.
+    std::string logPrefix;
+};
+
 class ProgramProcess {
 public:
-    // Starts `program` with XDG_CONFIG_HOME set to `configHome`, no display, and its standard
-    // error captured.
-    ProgramProcess(const std::string& program, const std::string& configHome);
+    // Starts `program` with XDG_CONFIG_HOME and HOME set to `configHome`, no display unless the
+    // options give one, and its standard output and error captured in files of that folder.
+    ProgramProcess(const std::string& program, const std::string& configHome,
+                   const ProgramOptions& options = {});
     ~ProgramProcess();  // kills the process if it still runs
     ProgramProcess(const ProgramProcess&) = delete;
     ProgramProcess& operator=(const ProgramProcess&) = delete;
@@ -32,9 +43,11 @@ public:
     std::uint64_t CpuTimeNs() const;
     // What the process wrote to standard error (complete once it has ended).
     std::string StandardError() const;
+    std::string StandardOutput() const;
 
 private:
     pid_t m_pid = -1;
     std::string m_stderrPath;
+    std::string m_stdoutPath;
     std::optional<int> m_status;
 };
