@@ -8,6 +8,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   netbase util-linux
+  qt6-svg-dev
+  xvfb
+  desktop-file-utils appstream lintian dpkg-dev fakeroot file
 )
 
 missing=()
