@@ -1,6 +1,7 @@
 #include "app/keepalive_app.h"
 
 #include "app/keepalive_dlg.h"
+#include "app/single_instance.h"
 #include "platform/message_box.h"
 #include "platform/post_message.h"
 #include "platform/quit_signals.h"
@@ -22,5 +23,8 @@ BOOL CKeepAliveApp::InitInstance() {
     // A signal ends the program the way Exit does. Once the window is gone the post goes nowhere.
     const HWND mainWindow = m_pKeepAliveDlg->GetSafeHwnd();
     InstallQuitSignals([mainWindow] { PostMessage(mainWindow, WM_COMMAND, ID_TRAY_EXIT, 0); });
+    if (m_nInstanceSocket >= 0) {
+        AnswerLaterStarts(m_nInstanceSocket, mainWindow);
+    }
     return TRUE;
 }

@@ -12,4 +12,6 @@ public:
     BOOL InitInstance() override;
 
     CKeepAliveDlg* m_pKeepAliveDlg;
+    // Where later starts in the session ask this one for its status window; -1 for none.
+    int m_nInstanceSocket = -1;
 };
