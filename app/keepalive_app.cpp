@@ -3,6 +3,7 @@
 #include "app/keepalive_dlg.h"
 #include "app/single_instance.h"
 #include "platform/message_box.h"
+#include "platform/modal_loop.h"
 #include "platform/post_message.h"
 #include "platform/quit_signals.h"
 #include "platform/winsock.h"
@@ -20,11 +21,18 @@ BOOL CKeepAliveApp::InitInstance() {
     }
     m_pMainWnd = m_pKeepAliveDlg;
     m_pKeepAliveDlg->SetIcon(LoadIcon(IDR_MAINFRAME), FALSE);
-    // A signal ends the program the way Exit does. Once the window is gone the post goes nowhere.
+    // A signal ends the program the way Exit does, but never inside a menu or box that a handler
+    // of the window still runs. Once the window is gone the post goes nowhere.
     const HWND mainWindow = m_pKeepAliveDlg->GetSafeHwnd();
-    InstallQuitSignals([mainWindow] { PostMessage(mainWindow, WM_COMMAND, ID_TRAY_EXIT, 0); });
+    InstallQuitSignals([mainWindow] {
+        AfterModalLoops([mainWindow] { PostMessage(mainWindow, WM_COMMAND, ID_TRAY_EXIT, 0); });
+    });
     if (m_nInstanceSocket >= 0) {
         AnswerLaterStarts(m_nInstanceSocket, mainWindow);
     }
     return TRUE;
+}
+
+void CKeepAliveApp::WinHelp(DWORD_PTR, UINT) {
+    CWinApp::WinHelp(0, HELP_FINDER);
 }

@@ -10,6 +10,8 @@ public:
     CKeepAliveApp();
 
     BOOL InitInstance() override;
+    // Every help request of the program opens the help contents.
+    void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT) override;
 
     CKeepAliveDlg* m_pKeepAliveDlg;
     // Where later starts in the session ask this one for its status window; -1 for none.

@@ -22,6 +22,7 @@ CKeepAliveDlg::CKeepAliveDlg(CWnd* pParent)
       m_hIconError(LoadIcon(IDI_NO_SERVICE)),
       m_hIconConnected(LoadIcon(IDI_CONNECTED)),
       m_hIconNotSelected(LoadIcon(IDI_STOPPED)),
+      m_pTrayIcon(nullptr),
       m_nIntervalTimer(0),
       m_nStartTimer(0),
       m_nIntervalMs(IntervalMs(AfxGetApp()->GetProfileInt(kSectionProperties, kKeyInterval, 60))),
@@ -65,6 +66,15 @@ LRESULT CKeepAliveDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 case ID_TRAY_EXIT:
                     OnExit();
                     return 0;
+                case ID_TRAY_ABOUT:
+                    OnAbout();
+                    return 0;
+                case ID_TRAY_HELP:
+                    OnHelpContents();
+                    return 0;
+                case ID_HELP:
+                    AfxGetApp()->OnHelp();
+                    return 0;
                 default:
                     break;
             }
@@ -72,6 +82,13 @@ LRESULT CKeepAliveDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_TIMER:
             OnTimer(static_cast<UINT>(wParam));
             return 0;
+        case WM_SYSCOMMAND:
+            OnSysCommand(static_cast<UINT>(wParam), lParam);
+            return 0;
+        case WM_TRAYICON:
+            return OnTrayNotify(wParam, lParam);
+        case WM_PROBE_ACTIVITY:
+            return OnProbeActivity(wParam, lParam);
         case WM_PROBE_RESULT:
             return OnProbeResult(wParam, lParam);
         default:

@@ -7,6 +7,8 @@
 #include "platform/win_thread.h"
 #include "probes/tag_service.h"
 
+class CTrayIcon;
+
 class CKeepAliveDlg : public CDialog {
 public:
     explicit CKeepAliveDlg(CWnd* pParent = nullptr);
@@ -18,6 +20,16 @@ public:
     void OnExit();
     void OnTimer(UINT nIDEvent);
     LRESULT OnProbeResult(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
+    LRESULT OnProbeActivity(WPARAM wParam, LPARAM lParam);
+    void OnHelpContents();
+    void OnAbout();
+    void OnSysCommand(UINT nID, LPARAM lParam);
+
+    // The two halves of the tray icon's toggle.
+    void StartService();
+    void StopService();
+    void ShowTrayMenu(int x, int y);
 
     BOOL DestroyWindow() override;
 
@@ -28,7 +40,7 @@ public:
     HICON m_hIconError;
     HICON m_hIconConnected;
     HICON m_hIconNotSelected;
-    // The tray icon object joins here.
+    CTrayIcon* m_pTrayIcon;
     UINT m_nIntervalTimer;
     UINT m_nStartTimer;
     UINT m_nIntervalMs;
@@ -49,4 +61,7 @@ private:
     // Arms the start timer and the interval timer; FALSE when the interval timer cannot be had.
     BOOL ArmServiceTimers();
     BOOL IsSelected(int service) const;
+    void AppendAboutToSystemMenu();
+    // The tray icon in the look of nState, when there is one.
+    void UpdateTrayIcon(int nState);
 };

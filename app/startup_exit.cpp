@@ -1,5 +1,6 @@
 // The main window's start-up and its exit sequence.
 #include "app/keepalive_dlg.h"
+#include "app/tray_icon.h"
 #include "platform/message_box.h"
 #include "platform/post_message.h"
 #include "platform/thread_queue.h"
@@ -17,7 +18,7 @@ constexpr DWORD kWorkerExitWaitMs = 3000;
 BOOL CKeepAliveDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     StartWorkers();
-    // The About entry of the system menu is appended here.
+    AppendAboutToSystemMenu();
     m_bRunning = static_cast<int>(
         AfxGetApp()->GetProfileInt(kSectionProperties, kKeyAutomatic, IsWindows95() ? 0 : 1));
     if (m_bRunning != 0 && !ArmServiceTimers()) {
@@ -26,7 +27,12 @@ BOOL CKeepAliveDlg::OnInitDialog() {
         PostMessage(GetSafeHwnd(), WM_COMMAND, ID_TRAY_EXIT, 0);
         return FALSE;
     }
-    // The tray icon is created and added here.
+    if (m_pTrayIcon == nullptr) {
+        m_pTrayIcon = new CTrayIcon(this);
+    }
+    // Desktops that draw the icon's menu themselves need it before the first click.
+    Shell_SetNotifyIconMenu(GetSafeHwnd(), TRAY_ICON_ID, IDR_TRAY_MENU, 0);
+    m_pTrayIcon->Add(m_bRunning != 0 ? kTrayAddRunning : kTrayAddStopped);
     return TRUE;
 }
 
@@ -68,6 +74,10 @@ void CKeepAliveDlg::OnExit() {
 }
 
 BOOL CKeepAliveDlg::DestroyWindow() {
-    // The tray icon leaves the notification area here, before the window goes.
+    if (m_pTrayIcon != nullptr) {
+        m_pTrayIcon->Remove();
+        delete m_pTrayIcon;
+        m_pTrayIcon = nullptr;
+    }
     return CDialog::DestroyWindow();
 }

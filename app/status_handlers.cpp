@@ -1,5 +1,6 @@
 // What the main window shows of the probes' results.
 #include "app/keepalive_dlg.h"
+#include "app/tray_icon.h"
 #include "platform/win_app.h"
 #include "res/resource.h"
 #include "settings/profile_keys.h"
@@ -21,6 +22,10 @@ LRESULT CKeepAliveDlg::OnProbeResult(WPARAM wParam, LPARAM lParam) {
             m_stStatus[service].SetWindowText(ErrorLine(service, errorCode));
         }
     }
-    // The tray icon shows Connected or NoService here, from the kept outcomes.
+    bool anyCompleted = false;
+    for (int outcome : m_nLastOutcome) {
+        anyCompleted = anyCompleted || outcome == 1;
+    }
+    UpdateTrayIcon(anyCompleted ? TrayConnected : TrayNoService);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/help_viewer.h"
 #include "platform/win_app.h"
 
 namespace {
@@ -42,13 +43,15 @@ int AfxWinMain(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    BrowserHelpViewer helpViewer;
+    HelpViewer* previousViewer = SetHelpViewer(&helpViewer);
     CWinApp* app = AfxGetApp();
-    if (!app->InitInstance()) {
-        app->ExitInstance();
-        return 0;
+    int exitCode = 0;
+    if (app->InitInstance()) {
+        exitCode = QApplication::exec();
     }
-    const int exitCode = QApplication::exec();
     app->ExitInstance();
+    SetHelpViewer(previousViewer);
     return exitCode;
 }
 

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include "platform/dialog_builder.h"
+#include "platform/modal_loop.h"
 #include "platform/post_message.h"
 
 namespace {
@@ -86,6 +87,7 @@ INT_PTR CDialog::DoModal() {
     auto* widget = static_cast<QDialog*>(GetWidget());
     if (!m_bEnded && widget != nullptr) {
         widget->setWindowModality(Qt::ApplicationModal);
+        ModalLoop loop([this] { EndDialog(IDCANCEL); });
         widget->exec();
     }
     DestroyWindow();

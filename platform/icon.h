@@ -21,6 +21,9 @@ struct IconResource {
 // Defined by the application's resources.
 std::span<const IconResource> ApplicationIconTable();
 
+// The system's stock Windows logo. There are no stock icons here: it loads as null.
+inline constexpr UINT IDI_WINLOGO = 32517;
+
 // Null for an id the table does not hold or whose picture cannot be read. Main thread only; needs
 // the QApplication.
 HICON LoadIcon(UINT id);

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <cstdio>
 
+#include "platform/modal_loop.h"
 #include "platform/win_app.h"
 
 namespace {
@@ -42,6 +43,7 @@ int ShowMessageBox(const CString& caption, const CString& text, UINT) {
     // The framework showed its warning sign on every box that asked for no other.
     QMessageBox box(QMessageBox::Warning, QString::fromStdString(caption),
                     QString::fromStdString(text), QMessageBox::Ok);
+    ModalLoop loop([&box] { box.reject(); });
     box.exec();
     return IDOK;
 }

@@ -37,3 +37,15 @@ ScopedStringRemoval::~ScopedStringRemoval() {
     std::lock_guard guard(removedLock);
     removed.erase(std::find(removed.begin(), removed.end(), m_id));
 }
+
+char* lstrcpyn(char* lpString1, const char* lpString2, int iMaxLength) {
+    if (iMaxLength <= 0) {
+        return nullptr;
+    }
+    int i = 0;
+    for (; i < iMaxLength - 1 && lpString2[i] != '\0'; ++i) {
+        lpString1[i] = lpString2[i];
+    }
+    lpString1[i] = '\0';
+    return lpString1;
+}

@@ -19,6 +19,10 @@ std::span<const StringResource> ApplicationStringTable();
 
 CString LoadString(UINT id);
 
+// Copies at most iMaxLength - 1 characters of lpString2 and a terminating zero; returns
+// lpString1, or null when iMaxLength is not positive.
+char* lstrcpyn(char* lpString1, const char* lpString2, int iMaxLength);
+
 // While one of these lives, the given id loads as the empty text (tests only).
 class ScopedStringRemoval {
 public:

@@ -13,6 +13,7 @@ constexpr UINT kAppTitleStringId = 0xE000;
 constexpr DWORD kProfileStringBuffer = 4096;
 
 std::atomic<CWinApp*> currentApp{nullptr};
+HelpViewer* helpViewer = nullptr;
 
 // The executable's file name without its folder and its extension.
 std::string ExecutableName() {
@@ -68,4 +69,20 @@ BOOL CWinApp::WriteProfileInt(const char* section, const char* entry, int value)
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
     return WritePrivateProfileString(section, entry, text, m_strProfilePath.c_str());
+}
+
+void CWinApp::WinHelp(DWORD_PTR dwData, UINT nCmd) {
+    if (helpViewer != nullptr) {
+        helpViewer->Show(dwData, nCmd);
+    }
+}
+
+void CWinApp::OnHelp() {
+    WinHelp(0, HELP_FINDER);
+}
+
+HelpViewer* SetHelpViewer(HelpViewer* viewer) {
+    HelpViewer* previous = helpViewer;
+    helpViewer = viewer;
+    return previous;
 }

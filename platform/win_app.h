@@ -9,6 +9,21 @@
 
 class CWnd;
 
+inline constexpr UINT HELP_CONTEXT = 0x0001;
+inline constexpr UINT HELP_QUIT = 0x0002;
+inline constexpr UINT HELP_FINDER = 0x000B;
+
+// What shows the application's help. The Qt-free core only hands requests on; the GUI half puts
+// the desktop's browser in place (AfxWinMain), and tests a recorder.
+class HelpViewer {
+public:
+    virtual ~HelpViewer() = default;
+    virtual void Show(DWORD_PTR dwData, UINT nCmd) = 0;
+};
+
+// Returns the viewer that was in place. Main thread.
+HelpViewer* SetHelpViewer(HelpViewer* viewer);
+
 class CWinApp {
 public:
     // With no name the title is string 0xE000. The profile is named after the executable.
@@ -19,6 +34,11 @@ public:
 
     virtual BOOL InitInstance();
     virtual int ExitInstance();
+
+    // Hands the request to the help viewer; with none in place, nothing happens.
+    virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
+    // The handler of ID_HELP: the help contents.
+    void OnHelp();
 
     // Safe from any thread. A null default reads as the empty text.
     CString GetProfileString(const char* section, const char* entry,

@@ -12,6 +12,7 @@ using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using UINT_PTR = std::uintptr_t;
 using INT_PTR = std::intptr_t;
+using DWORD_PTR = std::uintptr_t;
 
 inline constexpr BOOL FALSE = 0;
 inline constexpr BOOL TRUE = 1;
@@ -26,6 +27,18 @@ struct HWND {
     std::uint32_t id = 0;
     explicit operator bool() const { return id != 0; }
     friend bool operator==(HWND, HWND) = default;
+};
+
+struct POINT {
+    int x = 0;
+    int y = 0;
+};
+
+struct RECT {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
 };
 
 struct MSG {
@@ -45,6 +58,7 @@ inline constexpr UINT WM_LBUTTONUP = 0x0202;
 inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 inline constexpr UINT WM_RBUTTONDOWN = 0x0204;
 inline constexpr UINT WM_RBUTTONUP = 0x0205;
+inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
 inline constexpr UINT WM_APP = 0x8000;
 
 constexpr WORD LOWORD(LPARAM v) {

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QTimerEvent>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <climits>
 #include <map>
@@ -191,6 +192,10 @@ QWidget* CWnd::GetWidget() const {
 }
 
 void CWnd::DetachWidget() {
+    if (m_pSystemMenu && m_pWidget) {
+        QObject::disconnect(m_pWidget, &QWidget::customContextMenuRequested, nullptr, nullptr);
+    }
+    m_pSystemMenu.reset();
     if (m_pTarget) {
         UnregisterWindowSink(m_hWnd);
         m_pTarget.release()->Retire();
@@ -217,8 +222,83 @@ BOOL CWnd::DestroyWindow() {
 
 void CWnd::PostNcDestroy() {}
 
-LRESULT CWnd::WindowProc(UINT, WPARAM, LPARAM) {
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SYSCOMMAND) {
+        OnSysCommand(static_cast<UINT>(wParam), lParam);
+    }
     return 0;
+}
+
+void CWnd::OnSysCommand(UINT nID, LPARAM) {
+    if (!m_pWidget) {
+        return;
+    }
+    QWindow* window = m_pWidget->windowHandle();
+    switch (nID & 0xFFF0) {
+        case SC_CLOSE:
+            m_pWidget->close();
+            break;
+        case SC_MOVE:
+            if (window != nullptr) {
+                window->startSystemMove();
+            }
+            break;
+        case SC_SIZE:
+            if (window != nullptr) {
+                window->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
+            }
+            break;
+        case SC_MINIMIZE:
+            m_pWidget->showMinimized();
+            break;
+        case SC_MAXIMIZE:
+            m_pWidget->showMaximized();
+            break;
+        case SC_RESTORE:
+            m_pWidget->showNormal();
+            break;
+        default:
+            break;
+    }
+}
+
+CMenu* CWnd::GetSystemMenu(BOOL bRevert) {
+    if (!m_pWidget) {
+        return nullptr;
+    }
+    const bool fresh = !m_pSystemMenu;
+    if (fresh || bRevert) {
+        m_pSystemMenu = std::make_unique<CMenu>();
+        m_pSystemMenu->CreatePopupMenu();
+        m_pSystemMenu->AppendMenu(MF_STRING, SC_MOVE, "&Move");
+        m_pSystemMenu->AppendMenu(MF_STRING, SC_CLOSE, "&Close");
+    }
+    if (fresh) {
+        QWidget* widget = m_pWidget;
+        widget->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(
+            widget, &QWidget::customContextMenuRequested, widget, [this, widget](const QPoint& at) {
+                const QPoint global = widget->mapToGlobal(at);
+                const HWND hwnd = m_hWnd;
+                const auto id = static_cast<UINT>(m_pSystemMenu->TrackPopupMenu(
+                    TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, global.x(), global.y(), this));
+                if (id != 0) {
+                    PostMessage(hwnd, WM_SYSCOMMAND, id, 0);
+                }
+            });
+    }
+    return bRevert ? nullptr : m_pSystemMenu.get();
+}
+
+BOOL CWnd::SetForegroundWindow() {
+    if (!m_pWidget) {
+        return FALSE;
+    }
+    if (m_pWidget->isVisible() && CanRaiseWindows()) {
+        m_pWidget->raise();
+        m_pWidget->activateWindow();
+    }
+    return TRUE;
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/icon.h"
+#include "platform/menu.h"
 #include "platform/string_table.h"
 #include "platform/win_types.h"
 
@@ -15,6 +16,14 @@ class WindowMessageTarget;
 
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
+
+// System commands: what the system menu's entries send as WM_SYSCOMMAND.
+inline constexpr UINT SC_SIZE = 0xF000;
+inline constexpr UINT SC_MOVE = 0xF010;
+inline constexpr UINT SC_MINIMIZE = 0xF020;
+inline constexpr UINT SC_MAXIMIZE = 0xF030;
+inline constexpr UINT SC_CLOSE = 0xF060;
+inline constexpr UINT SC_RESTORE = 0xF120;
 
 class CWnd {
 public:
@@ -47,6 +56,15 @@ public:
     // The window's own icon (the title bar and task bar); returns the one it had in that size.
     HICON SetIcon(HICON icon, BOOL bigIcon);
 
+    // Linux windows have no system menu of their own: this stands in for it as the window's
+    // context menu, the standard entries (Move, Close) plus what the program appends; a choice
+    // arrives as WM_SYSCOMMAND with the entry's id. FALSE: this menu, made on the first call.
+    // TRUE: back to the standard entries, and null.
+    CMenu* GetSystemMenu(BOOL bRevert);
+    // Raises and activates a visible window where the desktop lets a program do that. A hidden
+    // window stays hidden.
+    BOOL SetForegroundWindow();
+
     // Calls WindowProc at once, on the main thread.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
@@ -63,6 +81,8 @@ protected:
     friend class WindowMessageTarget;
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual void PostNcDestroy();
+    // The default handling of the standard system commands; others do nothing.
+    void OnSysCommand(UINT nID, LPARAM lParam);
 
 private:
     QPointer<QWidget> m_pWidget;
@@ -70,6 +90,7 @@ private:
     std::unique_ptr<WindowMessageTarget> m_pTarget;
     HICON m_hIconBig = nullptr;
     HICON m_hIconSmall = nullptr;
+    std::unique_ptr<CMenu> m_pSystemMenu;
 };
 
 // While one of these lives, SetTimer for that id fails (tests only; main thread).

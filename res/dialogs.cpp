@@ -28,7 +28,18 @@ constexpr std::array kKeepAliveControls{
     DialogControl{IDC_TIME_STATUS, LeftText, "", 0, 44, 155, 168, 9},
 };
 
+// The About box: the application icon, OK, and the one line that names the product and the
+// version the build carries.
+constexpr std::array kAboutControls{
+    DialogControl{IDC_STATIC, Icon, "", IDR_MAINFRAME, 8, 12, 18, 20},
+    DialogControl{IDC_STATIC, LeftText, "Tethrin " TETHRIN_VERSION, 0, 40, 15, 170, 9},
+    DialogControl{IDOK, DefPushButton, "OK", 0, 224, 12, 32, 14},
+};
+
 constexpr std::array kDialogs{
+    DialogTemplate{IDD_ABOUTBOX, "About Tethrin",
+                   WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 268, 40,
+                   "MS Sans Serif", 8, kAboutControls},
     DialogTemplate{IDD_KEEPALIVE_DIALOG, "Tethrin",
                    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, WS_EX_APPWINDOW,
                    232, 190, "MS Sans Serif", 8, kKeepAliveControls},

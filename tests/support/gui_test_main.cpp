@@ -8,15 +8,22 @@
 #include <cstdlib>
 
 #include "platform/message_box.h"
+#include "platform/tray_shell.h"
 #include "platform/win_app.h"
 #include "tests/support/qt_messages.h"
+#include "tests/support/recording_tray.h"
 #include "tests/support/test_environment.h"
 
 namespace {
 
 ExpectedQtWarning* expectedWarnings = nullptr;
+RecordingTrayBackend* recordedTray = nullptr;
 
 }  // namespace
+
+RecordingTrayBackend& RecordedTray() {
+    return *recordedTray;
+}
 
 ExpectedQtWarning::ExpectedQtWarning(std::string text)
     : m_text(std::move(text)), m_pPrevious(expectedWarnings) {
@@ -78,7 +85,11 @@ int main(int argc, char** argv) {
         QApplication::setQuitOnLastWindowClosed(false);
         CWinApp app;
         MessageBoxRecorder messageBoxes;
+        RecordingTrayBackend tray;
+        recordedTray = &tray;
+        SetTrayBackend(&tray);
         rc = RUN_ALL_TESTS();
+        SetTrayBackend(nullptr);
         // Windows that ended themselves inside a handler leave their message target to this.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -1,0 +1,31 @@
+// Help and About: the tray menu's commands and the About entry of the system menu.
+#include "app/keepalive_dlg.h"
+#include "platform/win_app.h"
+#include "res/resource.h"
+#include "status/about_dlg.h"
+
+void CKeepAliveDlg::AppendAboutToSystemMenu() {
+    const CString about = LoadString(IDS_ABOUTBOX);
+    CMenu* systemMenu = GetSystemMenu(FALSE);
+    if (systemMenu != nullptr && !about.empty()) {
+        systemMenu->AppendMenu(MF_SEPARATOR);
+        systemMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about.c_str());
+    }
+}
+
+void CKeepAliveDlg::OnHelpContents() {
+    AfxGetApp()->WinHelp(0, HELP_FINDER);
+}
+
+void CKeepAliveDlg::OnAbout() {
+    CAboutDlg about;
+    about.DoModal();
+}
+
+void CKeepAliveDlg::OnSysCommand(UINT nID, LPARAM lParam) {
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        OnAbout();
+        return;
+    }
+    CDialog::OnSysCommand(nID, lParam);
+}

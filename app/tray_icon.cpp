@@ -1,0 +1,93 @@
+#include "app/tray_icon.h"
+
+#include "app/keepalive_dlg.h"
+#include "platform/win_app.h"
+#include "probes/probe_messages.h"
+#include "res/resource.h"
+#include "settings/profile_keys.h"
+
+namespace {
+
+constexpr UINT kFlagsShown = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+
+void SetTip(NOTIFYICONDATA& record, const CString& tip) {
+    lstrcpyn(record.szTip, tip.c_str(), sizeof record.szTip);
+}
+
+// No default: with no host stored the phrase stands alone.
+CString Host() {
+    return AfxGetApp()->GetProfileString(kSectionProperties, kKeyDefaultHost, nullptr);
+}
+
+}  // namespace
+
+CTrayIcon::CTrayIcon(CKeepAliveDlg* pOwner)
+    : m_pOwner(pOwner),
+      m_hTrayStopped(LoadIcon(IDI_STOPPED)),
+      m_hTrayRunning(LoadIcon(IDI_RUNNING)),
+      m_hTrayNoService(LoadIcon(IDI_NO_SERVICE)),
+      m_hTraySending(LoadIcon(IDI_SENDING)),
+      m_hTrayReceiving(LoadIcon(IDI_RECEIVING)),
+      m_hTrayConnected(LoadIcon(IDI_CONNECTED)) {}
+
+NOTIFYICONDATA CTrayIcon::Record(UINT uFlags) const {
+    NOTIFYICONDATA record{};
+    record.cbSize = sizeof record;
+    record.hWnd = m_pOwner->GetSafeHwnd();
+    record.uID = TRAY_ICON_ID;
+    record.uFlags = uFlags;
+    record.uCallbackMessage = WM_TRAYICON;
+    return record;
+}
+
+BOOL CTrayIcon::Add(int nCode) {
+    NOTIFYICONDATA record = Record(kFlagsShown);
+    if (nCode == kTrayAddRunning) {
+        record.hIcon = m_hTrayRunning;
+        SetTip(record, LoadString(IDS_TRAY_RUNNING));
+    } else {
+        record.hIcon = m_hTrayStopped;
+        SetTip(record, LoadString(IDS_TRAY_STOPPED));
+    }
+    return Shell_NotifyIcon(NIM_ADD, &record);
+}
+
+BOOL CTrayIcon::Update(int nState) {
+    NOTIFYICONDATA record = Record(kFlagsShown);
+    if (m_pOwner->m_bRunning == 0) {
+        nState = TrayStopped;
+    }
+    switch (nState) {
+        case TraySending:
+            record.hIcon = m_hTraySending;
+            SetTip(record, LoadString(IDS_TIP_SENDING) + Host());
+            break;
+        case TrayReceiving:
+            record.hIcon = m_hTrayReceiving;
+            SetTip(record, LoadString(IDS_TIP_RECEIVING) + Host());
+            break;
+        case TrayConnected:
+            record.hIcon = m_hTrayConnected;
+            SetTip(record, LoadString(IDS_TIP_CONNECTED) + Host());
+            break;
+        case TrayNoService:
+            record.hIcon = m_hTrayNoService;
+            SetTip(record, LoadString(IDS_TIP_NO_SERVICE));
+            break;
+        case TrayRunning:
+            record.hIcon = m_hTrayRunning;
+            SetTip(record, LoadString(IDS_TRAY_RUNNING));
+            break;
+        default:
+            record.hIcon = m_hTrayStopped;
+            SetTip(record, LoadString(IDS_TRAY_STOPPED));
+            break;
+    }
+    return Shell_NotifyIcon(NIM_MODIFY, &record);
+}
+
+void CTrayIcon::Remove() {
+    NOTIFYICONDATA record = Record(0);
+    record.hIcon = LoadIcon(IDI_WINLOGO);
+    Shell_NotifyIcon(NIM_DELETE, &record);
+}

@@ -1,0 +1,116 @@
+#include "platform/qt_tray_backend.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMenu>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <algorithm>
+
+// A menu that exists to be exported to hosts that draw it themselves. Shown as a window (as Qt's
+// X11 tray would on a right press) it stays hidden: the program opens its own menu then.
+class ExportedTrayMenu final : public QMenu {
+public:
+    void setVisible(bool visible) override {
+        if (!visible) {
+            QMenu::setVisible(false);
+        }
+    }
+};
+
+namespace {
+
+UINT MouseMessage(QSystemTrayIcon::ActivationReason reason) {
+    switch (reason) {
+        case QSystemTrayIcon::Trigger:
+            return WM_LBUTTONDOWN;
+        case QSystemTrayIcon::Context:
+            return WM_RBUTTONDOWN;
+        case QSystemTrayIcon::DoubleClick:
+            return WM_LBUTTONDBLCLK;
+        case QSystemTrayIcon::MiddleClick:
+            return WM_MBUTTONDOWN;
+        case QSystemTrayIcon::Unknown:
+            break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+QtTrayBackend::QtTrayBackend() = default;
+QtTrayBackend::~QtTrayBackend() = default;
+
+void QtTrayBackend::Show(Icon& icon, const TrayLook& look) {
+    icon.icon->setIcon(look.icon != nullptr ? *look.icon : QIcon());
+    icon.icon->setToolTip(QString::fromStdString(look.tip));
+}
+
+bool QtTrayBackend::Add(TrayIconKey key, const TrayLook& look) {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        return false;  // no desktop, so no notification area to find
+    }
+    Icon& icon = m_icons[key];
+    if (!icon.icon) {
+        icon.icon = std::make_unique<QSystemTrayIcon>();
+        QObject::connect(icon.icon.get(), &QSystemTrayIcon::activated, icon.icon.get(),
+                         [key](QSystemTrayIcon::ActivationReason reason) {
+                             if (const UINT message = MouseMessage(reason); message != 0) {
+                                 TrayIconMouse(key, message);
+                             }
+                         });
+    }
+    if (icon.menu) {
+        icon.icon->setContextMenu(icon.menu.get());
+    }
+    Show(icon, look);
+    icon.icon->show();
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void QtTrayBackend::Change(TrayIconKey key, const TrayLook& look) {
+    if (auto it = m_icons.find(key); it != m_icons.end() && it->second.icon) {
+        Show(it->second, look);
+    }
+}
+
+void QtTrayBackend::Remove(TrayIconKey key) {
+    auto it = m_icons.find(key);
+    if (it == m_icons.end()) {
+        return;
+    }
+    if (it->second.icon) {
+        it->second.icon->hide();
+    }
+    m_icons.erase(it);
+}
+
+void QtTrayBackend::SetMenu(TrayIconKey key, const std::vector<TrayMenuItem>& items) {
+    Icon& icon = m_icons[key];
+    if (!icon.menu) {
+        icon.menu = std::make_unique<ExportedTrayMenu>();
+    }
+    icon.menu->clear();
+    for (const TrayMenuItem& item : items) {
+        if (item.id == 0) {
+            icon.menu->addSeparator();
+            continue;
+        }
+        QAction* action = icon.menu->addAction(QString::fromStdString(item.text));
+        QObject::connect(action, &QAction::triggered, action,
+                         [key, id = item.id] { TrayIconMenuChoice(key, id); });
+    }
+    if (icon.icon) {
+        icon.icon->setContextMenu(icon.menu.get());
+    }
+}
+
+std::chrono::nanoseconds QtTrayBackend::ChangePeriod() const {
+    // One change per frame of the display is all anyone can see.
+    qreal rate = 60;
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
+        rate = std::clamp<qreal>(screen->refreshRate(), 30, 120);
+    }
+    return std::chrono::nanoseconds(static_cast<long long>(1e9 / rate));
+}

@@ -1,0 +1,41 @@
+// The notification area through QSystemTrayIcon, which speaks both tray protocols of Linux
+// desktops: StatusNotifierItem over D-Bus (the host draws the icon and, from the exported menu,
+// its menu) and XEmbed (the X11 system tray, where the program draws its own menu).
+//
+// Both end in the same messages: a left press (Activate on D-Bus) arrives as WM_LBUTTONDOWN,
+// a right press (or a host's ContextMenu request) as WM_RBUTTONDOWN, the second press of a double
+// click as WM_LBUTTONDBLCLK, the middle button as WM_MBUTTONDOWN. The menu named for the icon is
+// exported for hosts that draw it; Qt's X11 tray would also pop that same menu up itself on a
+// right press, next to the one the program opens for WM_RBUTTONDOWN, so the exported menu is one
+// that never shows itself as a window. That way each right press gives exactly one menu, on
+// either protocol, without guessing which of the two Qt chose.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "platform/tray_shell.h"
+
+class QSystemTrayIcon;
+class ExportedTrayMenu;
+
+class QtTrayBackend final : public TrayBackend {
+public:
+    QtTrayBackend();
+    ~QtTrayBackend() override;
+
+    bool Add(TrayIconKey key, const TrayLook& look) override;
+    void Change(TrayIconKey key, const TrayLook& look) override;
+    void Remove(TrayIconKey key) override;
+    void SetMenu(TrayIconKey key, const std::vector<TrayMenuItem>& items) override;
+    std::chrono::nanoseconds ChangePeriod() const override;
+
+private:
+    struct Icon {
+        std::unique_ptr<QSystemTrayIcon> icon;
+        std::unique_ptr<ExportedTrayMenu> menu;
+    };
+    void Show(Icon& icon, const TrayLook& look);
+
+    std::map<TrayIconKey, Icon> m_icons;
+};

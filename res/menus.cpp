@@ -1,0 +1,27 @@
+// The menu resources: the tray menu.
+#include <array>
+
+#include "platform/menu_template.h"
+#include "res/resource.h"
+
+namespace {
+
+constexpr std::array kTrayItems{
+    MenuItemTemplate{MF_STRING, ID_TRAY_STATUS, "Status"},
+    MenuItemTemplate{MF_STRING, ID_TRAY_OPTIONS, "Options"},
+    MenuItemTemplate{MF_STRING, ID_TRAY_HELP, "Help"},
+    MenuItemTemplate{MF_SEPARATOR, 0, ""},
+    MenuItemTemplate{MF_STRING, ID_TRAY_ABOUT, "About Tethrin"},
+    MenuItemTemplate{MF_SEPARATOR, 0, ""},
+    MenuItemTemplate{MF_STRING, ID_TRAY_EXIT, "Exit"},
+};
+
+constexpr std::array kTrayPopups{MenuPopupTemplate{"Tray", kTrayItems}};
+
+constexpr std::array kMenus{MenuTemplate{IDR_TRAY_MENU, kTrayPopups}};
+
+}  // namespace
+
+std::span<const MenuTemplate> ApplicationMenuTable() {
+    return kMenus;
+}

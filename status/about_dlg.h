@@ -1,0 +1,9 @@
+// The About box: names the product and its version. No state of its own.
+#pragma once
+
+#include "platform/dialog.h"
+
+class CAboutDlg : public CDialog {
+public:
+    CAboutDlg();
+};

@@ -1,0 +1,52 @@
+// The desktop's side of the notification area, recorded: what the shell passes on, and the
+// clicks and menu choices a desktop would send. The widget test main puts one in place.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "platform/tray_shell.h"
+
+class RecordingTrayBackend final : public TrayBackend {
+public:
+    enum class Kind { Add, Change, Remove };
+    struct Call {
+        Kind kind;
+        TrayIconKey key;
+        TrayLook look;
+        std::chrono::steady_clock::time_point at;
+    };
+
+    bool Add(TrayIconKey key, const TrayLook& look) override;
+    void Change(TrayIconKey key, const TrayLook& look) override;
+    void Remove(TrayIconKey key) override;
+    void SetMenu(TrayIconKey key, const std::vector<TrayMenuItem>& items) override;
+    std::chrono::nanoseconds ChangePeriod() const override { return m_period; }
+
+    // What the desktop shows for the icon now; none when it shows no such icon.
+    std::optional<TrayLook> Shown(TrayIconKey key) const;
+    const std::vector<Call>& Calls() const { return m_calls; }
+    // The menu a desktop that draws it would show; empty when none was named.
+    std::vector<TrayMenuItem> Menu(TrayIconKey key) const;
+
+    // The desktop's input: a mouse message on the icon, or an item of the menu it drew.
+    void Mouse(TrayIconKey key, UINT mouseMessage) { TrayIconMouse(key, mouseMessage); }
+    void ChooseFromMenu(TrayIconKey key, UINT id) { TrayIconMenuChoice(key, id); }
+
+    // Changes made after this are held to one per period (0: every change passes at once).
+    void SetChangePeriod(std::chrono::nanoseconds period) { m_period = period; }
+    void SetAvailable(bool available) { m_bAvailable = available; }
+    void Clear() { m_calls.clear(); }
+
+private:
+    std::vector<Call> m_calls;
+    std::map<TrayIconKey, TrayLook> m_shown;
+    std::map<TrayIconKey, std::vector<TrayMenuItem>> m_menus;
+    std::chrono::nanoseconds m_period{0};
+    bool m_bAvailable = true;
+};
+
+// The one the widget test main installed.
+RecordingTrayBackend& RecordedTray();
