@@ -1,9 +1,13 @@
 #include "app/command_line.h"
 
+#include <unistd.h>
+
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/autostart_entry.h"
+#include "platform/help_viewer.h"
 #include "platform/qt_options.h"
 #include "platform/user_paths.h"
 #include "platform/win_app.h"
@@ -31,6 +35,21 @@ CommandLine Mistake(std::string text) {
 
 std::string Quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
+}
+
+// The page the Help command opens, or where it was looked for.
+std::string HelpPageLine() {
+    const std::vector<std::string> candidates = HelpPageCandidates(ExecutablePath());
+    for (const std::string& path : candidates) {
+        if (::access(path.c_str(), R_OK) == 0) {
+            return path;
+        }
+    }
+    std::string line = "not found; looked for";
+    for (const std::string& path : candidates) {
+        line += " " + path;
+    }
+    return line;
 }
 
 }  // namespace
@@ -120,7 +139,8 @@ int Autostart(bool on, std::FILE* out, std::FILE* err) {
 int RunCommandLine(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
     switch (commandLine.action) {
         case CommandLine::Action::Help:
-            std::fprintf(out, "%s\nSettings: %s\n", kUsage, AfxGetApp()->ProfilePath().c_str());
+            std::fprintf(out, "%s\nSettings: %s\nHelp page: %s\n", kUsage,
+                         AfxGetApp()->ProfilePath().c_str(), HelpPageLine().c_str());
             return 0;
         case CommandLine::Action::Version:
             std::fprintf(out, "tethrin %s\n", TETHRIN_VERSION);
