@@ -7,10 +7,10 @@ packages=(
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
-  netbase util-linux
+  netbase util-linux mount
   qt6-svg-dev
   xvfb
-  desktop-file-utils appstream lintian dpkg-dev fakeroot file
+  desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db
 )
 
 missing=()
