@@ -3,7 +3,7 @@
 ChangeThrottle::ChangeThrottle(Clock::duration period, TrayLook shown, Clock::time_point shownAt)
     : m_period(period), m_shown(std::move(shown)), m_shownAt(shownAt) {}
 
-TrayLook ChangeThrottle::Pass(const TrayLook& look, Clock::time_point now) {
+TrayLook ChangeThrottle::Pass(TrayLook look, Clock::time_point now) {
     m_held.reset();
     m_shown = look;
     m_shownAt = now;

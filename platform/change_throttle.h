@@ -33,7 +33,8 @@ public:
     const TrayLook& Shown() const { return m_shown; }
 
 private:
-    TrayLook Pass(const TrayLook& look, Clock::time_point now);
+    // By value: the look passed on may be the held one, which this lets go of.
+    TrayLook Pass(TrayLook look, Clock::time_point now);
 
     Clock::duration m_period;
     TrayLook m_shown;

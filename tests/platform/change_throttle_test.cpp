@@ -60,6 +60,18 @@ TEST(ChangeThrottle, ABurstIsHeldAndOnlyItsNewestPassesWhenDue) {
     EXPECT_FALSE(throttle.Due(t0 + 2 * kPeriod));
 }
 
+// A tip as long as the tray's: it lives on the heap, where a read of the held look after its end
+// shows under AddressSanitizer.
+TEST(ChangeThrottle, AHeldLongTipPassesWhole) {
+    const std::string tip = "Tag service connected to a.host.name.long.enough.example";
+    ChangeThrottle throttle(kPeriod, Look("a"), t0);
+    EXPECT_FALSE(throttle.Offer(Look(tip.c_str()), t0 + 1ms));
+    const auto passed = throttle.Due(t0 + kPeriod);
+    ASSERT_TRUE(passed);
+    EXPECT_EQ(passed->tip, tip);
+    EXPECT_EQ(throttle.Shown().tip, tip);
+}
+
 TEST(ChangeThrottle, ABurstThatEndsOnTheShownLookPassesNothing) {
     ChangeThrottle throttle(kPeriod, Look("a"), t0);
     EXPECT_FALSE(throttle.Offer(Look("b"), t0 + 1ms));
