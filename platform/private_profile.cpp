@@ -1,7 +1,9 @@
 #include "platform/private_profile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/profile_text.h"
 
@@ -26,6 +29,7 @@ public:
             ::close(m_fd);
         }
     }
+    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
 
@@ -44,6 +48,47 @@ private:
 
 // Without blocking, so a FIFO in the file's place cannot hang a reader.
 constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+constexpr int kNoFailure = -1;
+std::atomic<int> g_failingStep{kNoFailure};
+
+// True, with errno set, where a test has made this step of a write fail.
+bool FailsHere(ProfileWriteStep step) {
+    if (g_failingStep.load(std::memory_order_relaxed) != static_cast<int>(step)) {
+        return false;
+    }
+    errno = EIO;
+    return true;
+}
+
+constexpr long long kNanosecondsPerSecond = 1000000000LL;
+constexpr long long kSystemClockStep = -1;
+std::atomic<long long> g_clockStep{kSystemClockStep};
+
+long long Nanoseconds(const timespec& time) {
+    return static_cast<long long>(time.tv_sec) * kNanosecondsPerSecond + time.tv_nsec;
+}
+
+// How far apart two file times must be to tell two changes apart: the kernel stamps files
+// from its coarse clock, which moves only once per tick.
+long long ClockStep(const struct stat& st) {
+    static const long long systemStep = [] {
+        timespec resolution{};
+        return ::clock_getres(CLOCK_REALTIME_COARSE, &resolution) == 0 ? Nanoseconds(resolution)
+                                                                       : kNanosecondsPerSecond;
+    }();
+    const long long step = g_clockStep.load(std::memory_order_relaxed);
+    // A time with no fraction comes from a file system that keeps whole seconds (two, on FAT).
+    const long long fileStep = st.st_mtim.tv_nsec == 0 ? 2 * kNanosecondsPerSecond : 0;
+    return std::max(step < 0 ? systemStep : step, fileStep);
+}
+
+// A parse may be trusted for as long as the file keeps its identity only when the file was last
+// changed more than one clock step before the parse began: a later change within that step
+// could leave the identity as it was. Version-control tools treat such racy stamps the same way.
+bool StampIsSettled(const struct stat& st, const timespec& parseBegan) {
+    return Nanoseconds(parseBegan) - Nanoseconds(st.st_mtim) > ClockStep(st);
+}
 
 bool ReadAll(int fd, std::string& text) {
     char chunk[16384];
@@ -145,6 +190,8 @@ public:
 private:
     ProfilePtr Parse(const char* path, std::uint64_t generation) {
         const FileDescriptor file(::open(path, kReadFlags));
+        timespec began{};
+        ::clock_gettime(CLOCK_REALTIME, &began);
         struct stat st {};
         // The identity is taken before reading: a change made while we read then shows as a
         // different file on the next read, never as this text under the new identity.
@@ -160,8 +207,13 @@ private:
         std::unique_lock guard(m_lock);
         // A write since we looked may have freed our file's inode for its own new file, which
         // could then match our identity: store only what no write has overtaken.
-        if (generation == m_generation) {
+        if (generation != m_generation) {
+            return profile;
+        }
+        if (StampIsSettled(st, began)) {
             m_entries.insert_or_assign(std::string(path), Entry{FileIdentity(st), profile});
+        } else {
+            m_entries.erase(std::string(path));
         }
         return profile;
     }
@@ -216,30 +268,60 @@ bool MakeFolders(const std::string& folder) {
     }
 }
 
-// A new file in the target's folder, removed again unless it was renamed into place.
+// A name beside the target, hidden, as ".tethrin.INI.lock" is beside "tethrin.INI".
+std::string Beside(const std::string& target, const char* suffix) {
+    const std::size_t nameBegins = target.rfind('/') + 1;  // 0 when there is no folder part
+    return target.substr(0, nameBegins) + "." + target.substr(nameBegins) + suffix;
+}
+
+// Holds the lock that serialises writes to the target across processes until it goes; the
+// kernel releases it however the process ends. The lock file is empty and stays.
+FileDescriptor LockWrites(const std::string& target) {
+    FileDescriptor lock(::open(Beside(target, ".lock").c_str(),
+                               O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600));
+    if (!lock.valid()) {
+        return lock;
+    }
+    // Made by root in a user's folder, it must still be the user's, or the user could never
+    // write again.
+    struct stat folder {};
+    if (::geteuid() == 0 && ::stat(FolderOf(target).c_str(), &folder) == 0) {
+        static_cast<void>(::fchown(lock.get(), folder.st_uid, folder.st_gid));
+    }
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (FailsHere(ProfileWriteStep::Lock)) {
+            break;
+        }
+        if (::flock(lock.get(), LOCK_EX) == 0) {
+            return lock;
+        }
+        if (errno != EINTR) {
+            break;
+        }
+    }
+    return FileDescriptor(-1);
+}
+
+// The new text's file, under one fixed name that only the holder of the write lock uses: a
+// writer killed at any moment leaves at most this one file, which the next write replaces.
+// Removed again unless it was renamed into place.
 class TemporaryFile {
 public:
-    TemporaryFile(const std::string& target, mode_t mode) {
-        static std::atomic<unsigned> counter{0};
-        const std::string folder = FolderOf(target);
-        const std::string name = target.substr(target.rfind('/') + 1);
-        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-            m_path = folder + "/." + name + "." + std::to_string(::getpid()) + "." +
-                     std::to_string(counter.fetch_add(1)) + ".tmp";
-            m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-            if (m_fd < 0) {
-                m_path.clear();  // never ours to remove
-                if (errno != EEXIST) {
-                    break;
-                }
-            }
+    TemporaryFile(const std::string& target, mode_t mode) : m_path(Beside(target, ".new")) {
+        if (FailsHere(ProfileWriteStep::Create)) {
+            return;
         }
+        if (::unlink(m_path.c_str()) != 0 && errno != ENOENT) {
+            return;
+        }
+        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+        m_created = m_fd >= 0;
     }
     ~TemporaryFile() {
         if (m_fd >= 0) {
             ::close(m_fd);
         }
-        if (!m_renamed && !m_path.empty()) {
+        if (m_created && !m_renamed) {
             ::unlink(m_path.c_str());
         }
     }
@@ -248,25 +330,33 @@ public:
 
     int fd() const { return m_fd; }
 
+    // The descriptor is closed whatever fails, and a failed sync is never followed by the rename.
     bool Commit(const std::string& target) {
-        const int fd = m_fd;
-        m_fd = -1;
-        if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const int fd = std::exchange(m_fd, -1);
+        const bool synced = !FailsHere(ProfileWriteStep::Sync) && ::fsync(fd) == 0;
+        const bool closed = ::close(fd) == 0 && !FailsHere(ProfileWriteStep::Close);
+        if (!synced || !closed) {
             return false;
         }
-        m_renamed = ::rename(m_path.c_str(), target.c_str()) == 0;
+        m_renamed =
+            !FailsHere(ProfileWriteStep::Rename) && ::rename(m_path.c_str(), target.c_str()) == 0;
         return m_renamed;
     }
 
 private:
     std::string m_path;
     int m_fd = -1;
+    bool m_created = false;
     bool m_renamed = false;
 };
 
 bool ReplaceFile(const std::string& path, const char* section, const char* key, const char* value) {
     const std::string target = ResolveLinks(path);
     if (!MakeFolders(FolderOf(target))) {
+        return false;
+    }
+    const FileDescriptor lock = LockWrites(target);
+    if (!lock.valid()) {
         return false;
     }
 
@@ -300,7 +390,8 @@ bool ReplaceFile(const std::string& path, const char* section, const char* key, 
             static_cast<void>(::fchown(temporary.fd(), st.st_uid, st.st_gid));
         }
     }
-    if (!WriteAll(temporary.fd(), SetProfileValue(text, section, key, value)) ||
+    if (FailsHere(ProfileWriteStep::Write) ||
+        !WriteAll(temporary.fd(), SetProfileValue(text, section, key, value)) ||
         !temporary.Commit(target)) {
         return false;
     }
@@ -345,13 +436,31 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue
 
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* path) {
-    if (section == nullptr || key == nullptr || value == nullptr || path == nullptr) {
+    if (section == nullptr || key == nullptr || value == nullptr || path == nullptr ||
+        !FitsOnOneLine(section) || !FitsOnOneLine(key) || !FitsOnOneLine(value)) {
         return FALSE;
     }
-    // One writer at a time, so two writes cannot both start from the same old text.
+    // One writer of this process at a time, so the cache learns of each write in turn; the lock
+    // file keeps other processes' writers out.
     static std::mutex writeLock;
     std::lock_guard guard(writeLock);
     const bool written = ReplaceFile(path, section, key, value);
     Cache().ForgetAll();
     return written ? TRUE : FALSE;
+}
+
+ScopedProfileWriteFailure::ScopedProfileWriteFailure(ProfileWriteStep step) {
+    g_failingStep.store(static_cast<int>(step));
+}
+
+ScopedProfileWriteFailure::~ScopedProfileWriteFailure() {
+    g_failingStep.store(kNoFailure);
+}
+
+ScopedProfileClockStep::ScopedProfileClockStep(long long nanoseconds) {
+    g_clockStep.store(nanoseconds);
+}
+
+ScopedProfileClockStep::~ScopedProfileClockStep() {
+    g_clockStep.store(kSystemClockStep);
 }

@@ -162,6 +162,10 @@ std::uint32_t ParseProfileInt(std::string_view text) {
     return negative ? 0U - value : value;
 }
 
+bool FitsOnOneLine(std::string_view text) {
+    return text.find_first_of("\r\n") == std::string_view::npos;
+}
+
 std::string SetProfileValue(std::string_view text, std::string_view section, std::string_view key,
                             std::string_view value) {
     const CaseInsensitiveEqual equal;

@@ -45,8 +45,12 @@ ParsedProfile ParseProfile(std::string_view text);
 // 32 bits (so "-1294967296" is 3000000000); no digits read as 0.
 std::uint32_t ParseProfileInt(std::string_view text);
 
+// True when the text holds neither CR nor LF, so that it stays on the one line it is written to.
+bool FitsOnOneLine(std::string_view text);
+
 // The text with section/key set to value: the key's own line rewritten, or the key added at the
 // end of its section, or the section added at the end. Every other line stays as it was. The
-// first section of that name is the one that counts, so it is the one changed.
+// first section of that name is the one that counts, so it is the one changed. Section, key and
+// value must each fit on one line.
 std::string SetProfileValue(std::string_view text, std::string_view section, std::string_view key,
                             std::string_view value);

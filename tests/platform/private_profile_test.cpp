@@ -1,10 +1,9 @@
 #include "platform/private_profile.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,72 +11,19 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "tests/platform/profile_folder.h"
 #include "tests/support/file_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-
-// A folder of our own that an unprivileged user can enter, removed afterwards.
-class ProfileFolder : public testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tethrin-profile-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        fs::permissions(m_folder, fs::perms(0755));
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(m_folder, fs::perms(0755), ignored);
-        fs::remove_all(m_folder, ignored);
-    }
-
-    std::string Path(const char* name = "tethrin.INI") const { return (m_folder / name).string(); }
-
-    static std::string Read(const char* section, const char* key, const char* defaultText,
-                            const std::string& path) {
-        char buffer[4096];
-        const DWORD n =
-            GetPrivateProfileString(section, key, defaultText, buffer, sizeof buffer, path.c_str());
-        return std::string(buffer, n);
-    }
-
-    // Names in the folder other than the profile: a failed or finished write leaves none.
-    std::vector<std::string> Leftovers(const char* name = "tethrin.INI") const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_folder)) {
-            if (entry.path().filename() != name) {
-                names.push_back(entry.path().filename().string());
-            }
-        }
-        return names;
-    }
-
-    fs::path m_folder;
-};
-
-// Runs body in a child process, as an unprivileged user when we are root (root reads and
-// writes past permissions). Returns the child's exit status.
-int InChild(const std::function<int()>& body, bool unprivileged) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (unprivileged && geteuid() == 0) {
-            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
-                _exit(100);
-            }
-        }
-        _exit(body());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
-}
 
 TEST_F(ProfileFolder, NoFileReadsTheDefaultsAndCreatesNothing) {
     EXPECT_EQ(Read("Properties", "Default Host", "localhost", Path()), "localhost");
@@ -180,19 +126,71 @@ TEST_F(ProfileFolder, OthersChangesAreSeenByTheNextRead) {
     EXPECT_EQ(Read("S", "k", "", Path()), "33");
 }
 
+constexpr long long kSecond = 1000000000LL;
+
+long long Now() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec * kSecond + now.tv_nsec;
+}
+
+void SetModified(const std::string& path, long long nanoseconds) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {nanoseconds / kSecond, nanoseconds % kSecond}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
 TEST_F(ProfileFolder, AnUnchangedFileIsNotParsedAgain) {
     WriteWholeFile(Path(), "[S]\nk=1\n");
+    const long long anHourAgo = Now() - 3600 * kSecond + 1;
+    SetModified(Path(), anHourAgo);
     EXPECT_EQ(Read("S", "k", "", Path()), "1");
-    struct stat st {};
-    ASSERT_EQ(stat(Path().c_str(), &st), 0);
     // Change the text behind the cache's back: same inode, size and modification time.
     WriteWholeFile(Path(), "[S]\nk=2\n");
-    const timespec times[2] = {st.st_atim, st.st_mtim};
-    ASSERT_EQ(utimensat(AT_FDCWD, Path().c_str(), times, 0), 0);
+    SetModified(Path(), anHourAgo);
     EXPECT_EQ(Read("S", "k", "", Path()), "1");
 }
 
+// A file changed within one clock step of its parse may change again under the same stamp, so
+// that parse is not trusted: the next read parses again.
+struct RacyStamp {
+    const char* name;
+    long long clockStep;  // -1: the system clock's own
+    long long age;        // of the file's stamp when it is first read
+    bool wholeSeconds;    // a stamp with no fraction, as file systems with coarse times keep
+    bool changeSeen;      // a same-size change under the same stamp is read
+    friend void PrintTo(const RacyStamp& c, std::ostream* os) { *os << c.name; }
+};
+
+class ProfileRacyStamp : public ProfileFolder, public testing::WithParamInterface<RacyStamp> {};
+
+TEST_P(ProfileRacyStamp, ParseOfARecentlyChangedFileIsNotTrusted) {
+    const RacyStamp& c = GetParam();
+    const ScopedProfileClockStep step(c.clockStep);
+    long long stamp = Now() - c.age;
+    stamp = c.wholeSeconds ? stamp - stamp % kSecond : stamp | 1;
+    WriteWholeFile(Path(), "[S]\nk=1\n");
+    SetModified(Path(), stamp);
+    EXPECT_EQ(Read("S", "k", "", Path()), "1");
+    WriteWholeFile(Path(), "[S]\nk=2\n");  // in place: same inode and size
+    SetModified(Path(), stamp);
+    EXPECT_EQ(Read("S", "k", "", Path()), c.changeSeen ? "2" : "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stamps, ProfileRacyStamp,
+    testing::Values(RacyStamp{"SystemStepJustChanged", -1, 0, false, true},
+                    RacyStamp{"SystemStepAnHourOld", -1, 3600 * kSecond, false, false},
+                    RacyStamp{"WithinTheStep", 10 * kSecond, 5 * kSecond, false, true},
+                    RacyStamp{"JustPastTheStep", 10 * kSecond, 11 * kSecond, false, false},
+                    RacyStamp{"InTheFuture", kSecond / 1000, -60 * kSecond, false, true},
+                    RacyStamp{"WholeSecondsWithinTwo", kSecond / 1000, kSecond, true, true},
+                    RacyStamp{"WholeSecondsPastTwo", kSecond / 1000, 3 * kSecond, true, false},
+                    RacyStamp{"FractionPastTheStep", kSecond / 1000, kSecond, false, false}),
+    [](const testing::TestParamInfo<RacyStamp>& param) { return std::string(param.param.name); });
+
 TEST_F(ProfileFolder, OwnWriteIsSeenEvenWhenTheNewFileHasTheOldOnesIdentity) {
+    // Every parse trusted, so only the write itself can tell the cache.
+    const ScopedProfileClockStep step(0);
     ASSERT_TRUE(WritePrivateProfileString("S", "k", "a", Path().c_str()));
     EXPECT_EQ(Read("S", "k", "", Path()), "a");
     struct stat cached {};
@@ -355,5 +353,99 @@ INSTANTIATE_TEST_SUITE_P(
                         setrlimit(RLIMIT_FSIZE, &limit);
                     }}),
     [](const testing::TestParamInfo<FailedWrite>& param) { return std::string(param.param.name); });
+
+}  // namespace
+
+namespace {
+
+int OpenDescriptors() {
+    return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/fd"), {}));
+}
+
+class ProfileFailingStep : public ProfileFolder,
+                           public testing::WithParamInterface<ProfileWriteStep> {};
+
+TEST_P(ProfileFailingStep, ReleasesWhatTheWriteTookAndLeavesTheOldFile) {
+    WriteWholeFile(Path(), "; mine\n[Properties]\nInterval=30\n");
+    ASSERT_TRUE(WritePrivateProfileString("Properties", "Default Host", "old", Path().c_str()));
+    const std::string before = ReadWholeFile(Path());
+    const int descriptors = OpenDescriptors();
+    {
+        const ScopedProfileWriteFailure failure(GetParam());
+        for (int i = 0; i < 100; ++i) {
+            EXPECT_FALSE(WritePrivateProfileString("Properties", "Default Host",
+                                                   std::to_string(i).c_str(), Path().c_str()));
+        }
+    }
+    ASSERT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_EQ(ReadWholeFile(Path()), before);
+    EXPECT_EQ(Read("Properties", "Default Host", "", Path()), "old");
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    // The lock went with the failed writes: another process writes at once.
+    const std::string path = Path();
+    EXPECT_EQ(InChild([&] {
+                  alarm(10);
+                  return WritePrivateProfileString("Properties", "Default Host", "new",
+                                                   path.c_str()) != FALSE
+                             ? 0
+                             : 1;
+              }),
+              0);
+    EXPECT_EQ(Read("Properties", "Default Host", "", Path()), "new");
+}
+
+std::string StepName(const testing::TestParamInfo<ProfileWriteStep>& info) {
+    const char* const names[] = {"Lock", "Create", "Write", "Sync", "Close", "Rename"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ProfileFailingStep,
+                         testing::Values(ProfileWriteStep::Lock, ProfileWriteStep::Create,
+                                         ProfileWriteStep::Write, ProfileWriteStep::Sync,
+                                         ProfileWriteStep::Close, ProfileWriteStep::Rename),
+                         StepName);
+
+// A line break would add lines of its own to the file: a section or key another program never
+// wrote, or a second value.
+struct LineBreakWrite {
+    const char* name;
+    std::string section;
+    std::string key;
+    std::string value;
+    friend void PrintTo(const LineBreakWrite& c, std::ostream* os) { *os << c.name; }
+};
+
+class ProfileLineBreak : public ProfileFolder,
+                         public testing::WithParamInterface<LineBreakWrite> {};
+
+TEST_P(ProfileLineBreak, IsRefusedAndChangesNothing) {
+    const LineBreakWrite& c = GetParam();
+    const std::string before = "[Properties]\r\nDefault Host=old\r\n";
+    WriteWholeFile(Path(), before);
+    EXPECT_FALSE(WritePrivateProfileString(c.section.c_str(), c.key.c_str(), c.value.c_str(),
+                                           Path().c_str()));
+    EXPECT_EQ(ReadWholeFile(Path()), before);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+
+    const std::string fresh = (m_folder / "fresh" / "tethrin.INI").string();
+    EXPECT_FALSE(WritePrivateProfileString(c.section.c_str(), c.key.c_str(), c.value.c_str(),
+                                           fresh.c_str()));
+    EXPECT_FALSE(fs::exists(m_folder / "fresh"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, ProfileLineBreak,
+    testing::Values(LineBreakWrite{"ValueLf", "Properties", "Default Host", "a\nb"},
+                    LineBreakWrite{"ValueCrAtEnd", "Properties", "Default Host", "host\r"},
+                    LineBreakWrite{"ValueAddsASection", "Properties", "Default Host",
+                                   "h\r\n[Advanced]\r\nFTP=1"},
+                    LineBreakWrite{"ValueLfFirst", "Properties", "Default Host", "\nx"},
+                    LineBreakWrite{"SectionLf", "Prop\nerties", "Default Host", "h"},
+                    LineBreakWrite{"SectionCr", "Properties\r", "Default Host", "h"},
+                    LineBreakWrite{"KeyLf", "Properties", "Default\nHost", "h"},
+                    LineBreakWrite{"KeyCr", "Properties", "\rDefault Host", "h"}),
+    [](const testing::TestParamInfo<LineBreakWrite>& param) {
+        return std::string(param.param.name);
+    });
 
 }  // namespace
