@@ -56,7 +56,11 @@ BOOL CKeepAliveDlg::IsWindows95() const {
 }
 
 void CKeepAliveDlg::PostNcDestroy() {
-    delete this;
+    // A worker that could not be ended may still write its busy flag under its lock: the window
+    // then stays for the moments left before the process ends.
+    if (AllWorkersEnded()) {
+        delete this;
+    }
 }
 
 LRESULT CKeepAliveDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -58,6 +58,8 @@ protected:
 
 private:
     void StartWorkers();
+    DWORD WorkerHandles(HANDLE (&handles)[kTagServiceCount]) const;
+    BOOL AllWorkersEnded() const;
     // Arms the start timer and the interval timer; FALSE when the interval timer cannot be had.
     BOOL ArmServiceTimers();
     BOOL IsSelected(int service) const;

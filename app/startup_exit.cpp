@@ -12,6 +12,8 @@
 namespace {
 
 constexpr DWORD kWorkerExitWaitMs = 3000;
+// A worker ended in a network call is gone as soon as its stack has unwound.
+constexpr DWORD kForcedEndGraceMs = 200;
 
 }  // namespace
 
@@ -47,19 +49,34 @@ void CKeepAliveDlg::StartWorkers() {
     }
 }
 
+DWORD CKeepAliveDlg::WorkerHandles(HANDLE (&handles)[kTagServiceCount]) const {
+    DWORD count = 0;
+    for (CWinThread* thread : m_pWorkerThread) {
+        if (thread != nullptr) {
+            handles[count++] = thread->m_hThread;
+        }
+    }
+    return count;
+}
+
+BOOL CKeepAliveDlg::AllWorkersEnded() const {
+    HANDLE handles[kTagServiceCount];
+    const DWORD count = WorkerHandles(handles);
+    return count == 0 || WaitForMultipleObjects(count, handles, TRUE, 0) == WAIT_OBJECT_0;
+}
+
 void CKeepAliveDlg::OnExit() {
     if (m_nIntervalTimer != 0) {
         KillTimer(2);
         m_nIntervalTimer = 0;
     }
-    HANDLE handles[kTagServiceCount];
-    DWORD count = 0;
     for (CWinThread* thread : m_pWorkerThread) {
         if (thread != nullptr) {
             PostThreadMessage(thread->m_nThreadID, WM_QUIT, 0, 0);
-            handles[count++] = thread->m_hThread;
         }
     }
+    HANDLE handles[kTagServiceCount];
+    const DWORD count = WorkerHandles(handles);
     if (count != 0 &&
         WaitForMultipleObjects(count, handles, TRUE, kWorkerExitWaitMs) == WAIT_TIMEOUT) {
         for (CWinThread* thread : m_pWorkerThread) {
@@ -69,6 +86,9 @@ void CKeepAliveDlg::OnExit() {
                 TerminateThread(thread->m_hThread, STILL_ACTIVE);
             }
         }
+        // What cannot end in this time is stuck outside every network call; PostNcDestroy then
+        // keeps the state it may still reach.
+        WaitForMultipleObjects(count, handles, TRUE, kForcedEndGraceMs);
     }
     DestroyWindow();
 }

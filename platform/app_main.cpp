@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "platform/help_viewer.h"
+#include "platform/quit_signals.h"
 #include "platform/win_app.h"
+#include "platform/win_thread.h"
 
 namespace {
 
@@ -31,18 +33,11 @@ bool NamedOnCommandLine(int argc, char** argv) {
     return false;
 }
 
-}  // namespace
-
-int AfxWinMain(int argc, char** argv) {
-    if (!HasDisplay() && !NamedOnCommandLine(argc, argv)) {
-        // The probes keep the line alive with no window at all.
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        std::fputs(
-            "tethrin: no display found; running without a window on Qt's offscreen platform\n",
-            stderr);
-    }
+// Creates the QApplication, runs InitInstance and the loop, and ends with ExitInstance.
+int RunApplication(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallQuitSignals([] { AfxPostQuitMessage(0); });
     BrowserHelpViewer helpViewer;
     HelpViewer* previousViewer = SetHelpViewer(&helpViewer);
     CWinApp* app = AfxGetApp();
@@ -52,6 +47,26 @@ int AfxWinMain(int argc, char** argv) {
     }
     app->ExitInstance();
     SetHelpViewer(previousViewer);
+    return exitCode;
+}
+
+}  // namespace
+
+int AfxWinMain(int argc, char** argv) {
+    CatchQuitSignals();
+    if (!HasDisplay() && !NamedOnCommandLine(argc, argv)) {
+        // The probes keep the line alive with no window at all.
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        std::fputs(
+            "tethrin: no display found; running without a window on Qt's offscreen platform\n",
+            stderr);
+    }
+    const int exitCode = RunApplication(argc, argv);
+    if (AnyThreadEndedByForce()) {
+        // A thread that would not end may still be running in anything static destruction frees.
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
     return exitCode;
 }
 

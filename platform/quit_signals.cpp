@@ -50,16 +50,9 @@ void DrainAndCall() {
 
 }  // namespace
 
-bool InstallQuitSignals(std::function<void()> onQuit) {
+bool CatchQuitSignals() {
     if (!OpenSignalPipe()) {
         return false;
-    }
-    quitCallback = std::move(onQuit);
-    if (!notifier) {
-        // Owned by the application, so it goes with the event loop it belongs to.
-        notifier =
-            new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { DrainAndCall(); });
     }
     struct sigaction action {};
     action.sa_handler = OnQuitSignal;
@@ -69,6 +62,20 @@ bool InstallQuitSignals(std::function<void()> onQuit) {
         if (sigaction(signalNumber, &action, nullptr) != 0) {
             return false;
         }
+    }
+    return true;
+}
+
+bool InstallQuitSignals(std::function<void()> onQuit) {
+    if (!CatchQuitSignals()) {
+        return false;
+    }
+    quitCallback = std::move(onQuit);
+    if (!notifier) {
+        // Owned by the application, so it goes with the event loop it belongs to.
+        notifier =
+            new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { DrainAndCall(); });
     }
     return true;
 }

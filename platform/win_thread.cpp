@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -27,7 +28,7 @@ namespace {
 std::mutex finishLock;
 std::condition_variable finishedChanged;
 
-constexpr auto kTerminateGrace = std::chrono::seconds(1);
+std::atomic<bool> endedByForce{false};
 
 void MarkFinished(ThreadState& state, DWORD exitCode) {
     {
@@ -167,15 +168,17 @@ BOOL TerminateThread(HANDLE thread, DWORD exitCode) {
     if (thread == nullptr) {
         return FALSE;
     }
-    std::unique_lock guard(finishLock);
-    if (thread->finished) {
-        return TRUE;
+    std::lock_guard guard(finishLock);
+    if (!thread->finished) {
+        thread->terminateCode = exitCode;
+        endedByForce = true;
+        pthread_cancel(thread->thread);
     }
-    thread->terminateCode = exitCode;
-    pthread_cancel(thread->thread);
-    return finishedChanged.wait_for(guard, kTerminateGrace, [&] { return thread->finished; })
-               ? TRUE
-               : FALSE;
+    return TRUE;
+}
+
+BOOL AnyThreadEndedByForce() {
+    return endedByForce.load() ? TRUE : FALSE;
 }
 
 InterruptibleCall::InterruptibleCall() {

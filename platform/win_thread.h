@@ -42,11 +42,16 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, void* param, int priority = THRE
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
 BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode);
 
-// Ends a thread that is blocked in a network call (inside an InterruptibleCall); the thread's own
-// objects are released as its stack unwinds. A thread running other code ends when it reaches
-// such a call, or runs on. Returns TRUE once the thread is gone, FALSE if it is still running
-// after a short grace period.
+// Asks for the end of a thread: one blocked in a network call (inside an InterruptibleCall) ends
+// at once, its own objects released as its stack unwinds; one running other code ends when it
+// reaches such a call, and until then runs on. Wait on the handle to see it gone. FALSE only for
+// a null handle.
 BOOL TerminateThread(HANDLE thread, DWORD exitCode);
+
+// TRUE once TerminateThread has been asked to end a thread that had not yet ended. Such a thread
+// may still run and reach any state the program has, so the process then ends without static
+// destruction (as a process exit ends every thread before anything is cleaned up).
+BOOL AnyThreadEndedByForce();
 
 // Marks a blocking call during which TerminateThread may end the calling thread. Everywhere else a
 // worker runs to the next such call, so it never dies holding a lock or half-way through a post.

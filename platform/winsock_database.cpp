@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/win_thread.h"
 #include "platform/winsock.h"
 #include "platform/winsock_call_trace.h"
 
@@ -165,12 +164,10 @@ int ResolveHost(const char* name, HostStorage& storage) {
     for (;;) {
         hostent* result = nullptr;
         int hostError = 0;
-        int rc;
-        {
-            InterruptibleCall call;
-            rc = ::gethostbyname_r(name, &storage.entry, storage.buffer.data(),
-                                   storage.buffer.size(), &result, &hostError);
-        }
+        // Never interruptible: a name-service module may hold a lock of its own across its I/O,
+        // and a thread ended there would leave it held for every other lookup.
+        const int rc = ::gethostbyname_r(name, &storage.entry, storage.buffer.data(),
+                                         storage.buffer.size(), &result, &hostError);
         if (rc == ERANGE && Grow(storage.buffer)) {
             continue;
         }

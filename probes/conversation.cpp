@@ -112,9 +112,16 @@ bool Connect(const Conversation& conversation, SOCKET s, sockaddr_in& server,
     return true;
 }
 
-// Reads until readAtMost bytes have arrived or the host has closed. The count read, or -1 once a
-// failure has been reported.
-int ReadReply(SOCKET s, char* buffer, int readAtMost, const Reporter& report) {
+// A peer that has already ended the connection: it reset it, or it is gone before our shutdown.
+bool PeerHasEnded(int error) {
+    return error == WSAECONNRESET || error == WSAENOTCONN;
+}
+
+// Reads until readAtMost bytes have arrived or the host has closed. A reply that is not looked at
+// also ends with a reset after its first bytes: a daytime server closes without reading what we
+// sent, and its kernel answers that with a reset. The count read, or -1 once a failure has been
+// reported.
+int ReadReply(SOCKET s, char* buffer, int readAtMost, bool endsAtReset, const Reporter& report) {
     sockaddr_in sender{};
     int outstanding = readAtMost;
     char* position = buffer;
@@ -124,6 +131,9 @@ int ReadReply(SOCKET s, char* buffer, int readAtMost, const Reporter& report) {
         received = winsock::recvfrom(s, position, outstanding, 0,
                                      reinterpret_cast<sockaddr*>(&sender), &senderLength);
         if (received == SOCKET_ERROR) {
+            if (endsAtReset && position != buffer && WSAGetLastError() == WSAECONNRESET) {
+                break;
+            }
             report.Failure();
             return -1;
         }
@@ -193,7 +203,8 @@ void RunConversation(const Conversation& conversation, HWND hWndNotify) {
                                       ? payload.size()
                                       : static_cast<std::size_t>(conversation.readAtMost);
         received = ReadReply(probeSocket.Get(), buffer,
-                             static_cast<int>(std::min(limit, kReceiveBufferSize)), report);
+                             static_cast<int>(std::min(limit, kReceiveBufferSize)),
+                             conversation.expected == ExpectedReply::Anything, report);
         if (received < 0) {
             return;
         }
@@ -205,7 +216,10 @@ void RunConversation(const Conversation& conversation, HWND hWndNotify) {
         return;
     }
 
-    if (winsock::shutdown(probeSocket.Get(), kShutdownBoth) == SOCKET_ERROR) {
+    // Everything has been read: a peer that has ended the connection by now has ended a
+    // completed conversation.
+    if (winsock::shutdown(probeSocket.Get(), kShutdownBoth) == SOCKET_ERROR &&
+        !PeerHasEnded(WSAGetLastError())) {
         report.Failure();
         return;
     }

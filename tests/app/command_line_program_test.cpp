@@ -92,7 +92,7 @@ TEST_F(ProgramCommandLine, QtsPlatformOptionReachesQt) {
     EXPECT_NE(without.err.find("could not connect to display"), std::string::npos) << without.err;
 
     ProgramProcess process(TETHRIN_PROGRAM, m_home,
-                           {{"-platform", "offscreen"}, {"DISPLAY=:31999"}, "with-"});
+                           ProgramOptions{{"-platform", "offscreen"}, {"DISPLAY=:31999"}, "with-"});
     ExpectRunsAndEndsOnSignal(process);
     EXPECT_EQ(process.StandardError(), "");
 }
@@ -101,9 +101,9 @@ TEST_F(ProgramCommandLine, QtsDisplayOptionReachesQt) {
     // An X server of the test's own, on a display number it picks itself.
     ProgramProcess server(
         "/bin/sh", m_home,
-        {{"-c", "exec Xvfb -displayfd 3 -nolisten tcp 3>\"$0\"", m_home + "/display"},
-         {},
-         "xvfb-"});
+        ProgramOptions{{"-c", "exec Xvfb -displayfd 3 -nolisten tcp 3>\"$0\"", m_home + "/display"},
+                       {},
+                       "xvfb-"});
     std::string number;
     for (int i = 0; i < 200 && number.find('\n') == std::string::npos; ++i) {
         std::this_thread::sleep_for(50ms);
@@ -112,7 +112,8 @@ TEST_F(ProgramCommandLine, QtsDisplayOptionReachesQt) {
     ASSERT_NE(number.find('\n'), std::string::npos) << server.StandardError();
     number.pop_back();
 
-    ProgramProcess process(TETHRIN_PROGRAM, m_home, {{"-display", ":" + number}, {}, "x-"});
+    ProgramProcess process(TETHRIN_PROGRAM, m_home,
+                           ProgramOptions{{"-display", ":" + number}, {}, "x-"});
     ExpectRunsAndEndsOnSignal(process);
     // Not the fallback to no window at all, which it would take with no display named.
     EXPECT_EQ(process.StandardError().find("offscreen"), std::string::npos)

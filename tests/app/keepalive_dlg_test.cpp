@@ -48,6 +48,33 @@ private:
     std::atomic<bool> m_open{false};
 };
 
+// Sees the exit sequence from inside: what stands when it destroys the window.
+class ObservedDlg : public CKeepAliveDlg {
+public:
+    struct AtDestroy {
+        bool intervalTimerArmed = true;
+        UINT intervalTimer = 1;
+        bool ended[kTagServiceCount] = {};
+        DWORD exitCode[kTagServiceCount] = {};
+    };
+
+    explicit ObservedDlg(AtDestroy& seen) : m_seen(seen) {}
+
+    BOOL DestroyWindow() override {
+        m_seen.intervalTimerArmed = KillTimer(2) != FALSE;  // FALSE: killed already
+        m_seen.intervalTimer = m_nIntervalTimer;
+        for (int i = 0; i < kTagServiceCount; ++i) {
+            HANDLE handle = m_pWorkerThread[i]->m_hThread;
+            m_seen.ended[i] = WaitForMultipleObjects(1, &handle, TRUE, 0) == WAIT_OBJECT_0;
+            GetExitCodeThread(handle, &m_seen.exitCode[i]);
+        }
+        return CKeepAliveDlg::DestroyWindow();
+    }
+
+private:
+    AtDestroy& m_seen;
+};
+
 class MainWindow : public testing::Test {
 protected:
     void SetUp() override {
@@ -115,6 +142,7 @@ TEST_F(MainWindow, ManualModeStartsSixIdleWorkersAndNoTimers) {
     for (CWinThread* worker : m_dlg->m_pWorkerThread) {
         EXPECT_NE(worker, nullptr);
     }
+    EXPECT_EQ(m_dlg->m_nIntervalMs, 60000u);  // nothing stored: 60 s
     ProcessEventsFor(300ms);
     for (int i = 0; i < kTagServiceCount; ++i) {
         EXPECT_EQ(Contacts(i), 0u) << kServiceNames[i];
@@ -162,10 +190,11 @@ TEST_F(MainWindow, OnlyExactlyOneSelectsAndTheSelectionIsReadAtEveryTick) {
 }
 
 TEST_F(MainWindow, ABusyWorkerIsSkippedAndAskedAgainAtTheNextTick) {
-    Gate gate;
-    Serve([&](ServerSide& side) {
+    // Shared with the script, which runs on the server's thread and may outlive this frame.
+    const auto gate = std::make_shared<Gate>();
+    Serve([gate](ServerSide& side) {
         if (side.Read(kProbePayload.size())) {
-            gate.Wait();
+            gate->Wait();
             side.Send(kProbePayload);
         }
     });
@@ -176,7 +205,7 @@ TEST_F(MainWindow, ABusyWorkerIsSkippedAndAskedAgainAtTheNextTick) {
     for (int tick = 0; tick < 3; ++tick) {
         m_dlg->OnTimer(2);
     }
-    gate.Open();
+    gate->Open();
     ASSERT_TRUE(ProcessEventsUntil([&] { return m_dlg->m_nLastOutcome[Echo] == 1; }));
     ASSERT_TRUE(ProcessEventsUntil([&] { return Busy(Echo) == 0; }));
     ProcessEventsFor(200ms);
@@ -204,11 +233,20 @@ TEST_F(MainWindow, AnIntervalOfZeroAsksEachWorkerAgainAsSoonAsItIsFree) {
 TEST_F(MainWindow, ExitEndsAWorkerBlockedOnASilentServerAfterThreeSeconds) {
     Serve([](ServerSide& side) { side.ReadUntilEnd(); });
     Profile(kSectionProperties, kKeyInterval, 3600);
-    Open();
+    ObservedDlg::AtDestroy seen;
+    m_dlg = new ObservedDlg(seen);
     ASSERT_TRUE(WaitForContacts(Echo, 1));
+    ASSERT_NE(m_dlg->m_nIntervalTimer, 0u);
     const auto took = Exit();
     EXPECT_GE(took, 2900ms);
-    EXPECT_LT(took, 4500ms);
+    EXPECT_LT(took, 3500ms);
+    EXPECT_FALSE(seen.intervalTimerArmed);
+    EXPECT_EQ(seen.intervalTimer, 0u);
+    // Every worker is gone; only the one still running was ended by force, with 259.
+    for (int i = 0; i < kTagServiceCount; ++i) {
+        EXPECT_TRUE(seen.ended[i]) << kServiceNames[i];
+        EXPECT_EQ(seen.exitCode[i], i == Echo ? STILL_ACTIVE : 0u) << kServiceNames[i];
+    }
     // The forced end released the probe's socket: the server saw the connection end.
     EXPECT_EQ(m_servers[Echo]->Finished(1, 2s).size(), 1u);
 }
@@ -257,6 +295,10 @@ TEST_F(MainWindow, ResultsRewriteTheirServicesLine) {
     PostMessage(m_dlg->GetSafeHwnd(), WM_PROBE_RESULT, kTagServiceCount, 1);
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return m_dlg->m_stHost.GetWindowText() == "Host: example.test"; }));
+    ASSERT_EQ(unlink(AfxGetApp()->ProfilePath().c_str()), 0);  // nothing stored: the default
+    PostMessage(m_dlg->GetSafeHwnd(), WM_PROBE_RESULT, kTagServiceCount, 1);
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return m_dlg->m_stHost.GetWindowText() == "Host: localhost"; }));
     EXPECT_EQ(m_dlg->m_stStatus[Echo].GetWindowText(), "Echo Service: Connected");
 }
 

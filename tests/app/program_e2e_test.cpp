@@ -196,6 +196,24 @@ TEST_F(Program, ASilentServerHoldsOnlyItsOwnProbeAndExitEndsItByForce) {
     ExpectPayloadOnly("discard", 3);
 }
 
+// From the program's first line on, at every stage of its start-up (the event loop's set-up,
+// the window, the workers, the first probes), a SIGTERM ends it cleanly.
+TEST_F(Program, ASignalAtAnyMomentOfStartUpEndsItWithStatusZero) {
+    Serve("echo", EchoPayload);
+    Serve("daytime", Daytime);
+    const std::chrono::milliseconds kAfterFirstLine[] = {0ms,  1ms,  2ms,  3ms,  5ms,  8ms,
+                                                         12ms, 16ms, 20ms, 30ms, 50ms, 100ms};
+    for (const auto delay : kAfterFirstLine) {
+        SCOPED_TRACE(testing::Message() << delay.count() << " ms after the first line");
+        Start(
+            "[Properties]\nDefault Host=127.0.0.1\nInterval=0\nAutomatic=1\n"
+            "[Advanced]\nEcho=1\nDiscard=1\nFTP=1\nTelnet=1\nSMTP=1\nTime Server=1\n");
+        ASSERT_TRUE(m_program->WaitForStandardError("no display found", 10s));
+        std::this_thread::sleep_for(delay);
+        Terminate(1s);
+    }
+}
+
 TEST_F(Program, ComesUpWithNothingToDoAndEndsAtOnce) {
     Start("[Properties]\nAutomatic=0\n");
     std::this_thread::sleep_for(500ms);

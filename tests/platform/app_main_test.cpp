@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -106,6 +107,16 @@ TEST_F(AfxWinMainDeathTest, TheLoopRunsUntilAQuitAndEndsWithItsCode) {
                     return TRUE;
                 }),
                 testing::ExitedWithCode(3), StrEq(kNoDisplayLine + "ExitInstance\n"));
+}
+
+// Before the program has a callback of its own, a quit signal still ends the loop, with 0.
+TEST_F(AfxWinMainDeathTest, AQuitSignalBeforeTheProgramCanEndAnythingEndsTheLoopWithZero) {
+    EXPECT_EXIT(RunMain([] {
+                    raise(SIGTERM);
+                    QTimer::singleShot(5000, [] { AfxPostQuitMessage(9); });
+                    return TRUE;
+                }),
+                testing::ExitedWithCode(0), StrEq(kNoDisplayLine + "ExitInstance\n"));
 }
 
 TEST_F(AfxWinMainDeathTest, DestroyingTheMainWindowEndsWithZero) {

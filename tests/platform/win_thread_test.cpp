@@ -103,11 +103,17 @@ TEST(WinThread, WaitTimesOutOnAStragglerAndTerminateEndsItWithItsCode) {
     DWORD code = 0;
     GetExitCodeThread(straggler->m_hThread, &code);
     EXPECT_EQ(code, STILL_ACTIVE);
-    EXPECT_TRUE(TerminateThread(straggler->m_hThread, STILL_ACTIVE));
+    EXPECT_TRUE(TerminateThread(straggler->m_hThread, 77));
+    EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 5000), WAIT_OBJECT_0);
     EXPECT_TRUE(blocked.unwound);
     GetExitCodeThread(straggler->m_hThread, &code);
-    EXPECT_EQ(code, STILL_ACTIVE);
-    EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(code, 77u);
+    EXPECT_TRUE(AnyThreadEndedByForce());
+    // Ending a thread that has ended changes nothing.
+    EXPECT_TRUE(TerminateThread(idle->m_hThread, 78));
+    GetExitCodeThread(idle->m_hThread, &code);
+    EXPECT_EQ(code, 0u);
+    EXPECT_FALSE(TerminateThread(nullptr, 77));
     delete idle;
     delete straggler;
 }
@@ -121,14 +127,49 @@ TEST(WinThread, TerminateLeavesAThreadOutsideAnInterruptibleCallRunning) {
     ASSERT_NE(thread, nullptr);
     WaitUntil(blocked.entered);
 
-    EXPECT_FALSE(TerminateThread(thread->m_hThread, STILL_ACTIVE));
+    EXPECT_TRUE(TerminateThread(thread->m_hThread, STILL_ACTIVE));
+    HANDLE h = thread->m_hThread;
+    EXPECT_EQ(WaitForMultipleObjects(1, &h, TRUE, 200), WAIT_TIMEOUT);
     EXPECT_FALSE(blocked.unwound);
     ASSERT_EQ(write(pair.fds[1], "x", 1), 1);
-    HANDLE h = thread->m_hThread;
     ASSERT_EQ(WaitForMultipleObjects(1, &h, TRUE, 5000), WAIT_OBJECT_0);
     DWORD code = 0;
     GetExitCodeThread(h, &code);
     EXPECT_EQ(code, 1u);  // it returned normally, with the count read
+    delete thread;
+}
+
+// Asked to end while it runs other code, a thread ends at its next network call.
+TEST(WinThread, AThreadAskedToEndOutsideANetworkCallEndsAtItsNextOne) {
+    SocketPair first;
+    SocketPair second;
+    struct TwoReads {
+        int outsideFd;
+        int insideFd;
+        std::atomic<bool> entered{false};
+        std::atomic<bool> unwound{false};
+    } reads{first.fds[0], second.fds[0]};
+    CWinThread* thread = AfxBeginThread(
+        [](void* param) -> UINT {
+            auto* r = static_cast<TwoReads*>(param);
+            SetOnDestruction guard{r->unwound};
+            char c;
+            r->entered = true;
+            [[maybe_unused]] const ssize_t outside = read(r->outsideFd, &c, 1);
+            InterruptibleCall call;
+            return static_cast<UINT>(read(r->insideFd, &c, 1));
+        },
+        &reads);
+    ASSERT_NE(thread, nullptr);
+    WaitUntil(reads.entered);
+    EXPECT_TRUE(TerminateThread(thread->m_hThread, 5));
+    ASSERT_EQ(write(first.fds[1], "x", 1), 1);
+    HANDLE h = thread->m_hThread;
+    ASSERT_EQ(WaitForMultipleObjects(1, &h, TRUE, 5000), WAIT_OBJECT_0);
+    EXPECT_TRUE(reads.unwound);
+    DWORD code = 0;
+    GetExitCodeThread(h, &code);
+    EXPECT_EQ(code, 5u);
     delete thread;
 }
 

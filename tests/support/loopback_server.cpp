@@ -4,9 +4,11 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -115,6 +117,22 @@ void ServerSide::ReadUntilEnd() {
 void ServerSide::Reset() {
     const linger abort{1, 0};
     ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    ::close(m_fd);
+    m_fd = -1;
+    m_ended = true;
+}
+
+void ServerSide::CloseUnread(std::size_t count) {
+    int waiting = 0;
+    for (int i = 0; i < 10000; ++i) {
+        if (::ioctl(m_fd, FIONREAD, &waiting) == 0 && static_cast<std::size_t>(waiting) >= count) {
+            break;
+        }
+        ::usleep(1000);
+    }
+    std::string unread(static_cast<std::size_t>(std::max(waiting, 0)), '\0');
+    const ssize_t peeked = ::recv(m_fd, unread.data(), unread.size(), MSG_PEEK | MSG_DONTWAIT);
+    m_record.received.append(unread.data(), peeked > 0 ? static_cast<std::size_t>(peeked) : 0);
     ::close(m_fd);
     m_fd = -1;
     m_ended = true;

@@ -44,6 +44,9 @@ public:
     void ReadUntilEnd();
     // Resets the connection at once (an RST, not a FIN); nothing more is read.
     void Reset();
+    // Closes once `count` bytes from the client wait unread (they are recorded as received, not
+    // read), so that the kernel resets the connection as a server that never reads makes it do.
+    void CloseUnread(std::size_t count);
     // Reads to the end, unless reset, and closes.
     void Finish();
 

@@ -144,3 +144,15 @@ std::string ProgramProcess::StandardError() const {
 std::string ProgramProcess::StandardOutput() const {
     return ReadWholeFile(m_stdoutPath);
 }
+
+bool ProgramProcess::WaitForStandardError(std::string_view text,
+                                          std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (StandardError().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}

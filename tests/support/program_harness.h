@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/file_text.h"
@@ -31,6 +32,9 @@ public:
     // options give one, and its standard output and error captured in files of that folder.
     ProgramProcess(const std::string& program, const std::string& configHome,
                    const ProgramOptions& options = {});
+    ProgramProcess(const std::string& program, const std::string& configHome,
+                   const std::vector<std::string>& arguments)
+        : ProgramProcess(program, configHome, ProgramOptions{arguments, {}, {}}) {}
     ~ProgramProcess();  // kills the process if it still runs
     ProgramProcess(const ProgramProcess&) = delete;
     ProgramProcess& operator=(const ProgramProcess&) = delete;
@@ -44,6 +48,8 @@ public:
     // What the process wrote to standard error (complete once it has ended).
     std::string StandardError() const;
     std::string StandardOutput() const;
+    // True once standard error holds `text`; false if `timeout` passes first.
+    bool WaitForStandardError(std::string_view text, std::chrono::milliseconds timeout) const;
 
 private:
     pid_t m_pid = -1;
