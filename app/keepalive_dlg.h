@@ -9,6 +9,10 @@
 
 class CTrayIcon;
 
+// The main window's two timers: one pass of probes at a start, then one per interval.
+inline constexpr UINT kStartTimer = 1;
+inline constexpr UINT kIntervalTimer = 2;
+
 class CKeepAliveDlg : public CDialog {
 public:
     explicit CKeepAliveDlg(CWnd* pParent = nullptr);

@@ -6,13 +6,6 @@
 #include "probes/probe_messages.h"
 #include "settings/profile_keys.h"
 
-namespace {
-
-constexpr UINT kStartTimer = 1;
-constexpr UINT kIntervalTimer = 2;
-
-}  // namespace
-
 BOOL CKeepAliveDlg::ArmServiceTimers() {
     m_nStartTimer = static_cast<UINT>(SetTimer(kStartTimer, 0, nullptr));
     m_nIntervalTimer = static_cast<UINT>(SetTimer(kIntervalTimer, m_nIntervalMs, nullptr));

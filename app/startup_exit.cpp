@@ -67,7 +67,7 @@ BOOL CKeepAliveDlg::AllWorkersEnded() const {
 
 void CKeepAliveDlg::OnExit() {
     if (m_nIntervalTimer != 0) {
-        KillTimer(2);
+        KillTimer(kIntervalTimer);
         m_nIntervalTimer = 0;
     }
     for (CWinThread* thread : m_pWorkerThread) {

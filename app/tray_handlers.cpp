@@ -7,13 +7,6 @@
 #include "probes/probe_messages.h"
 #include "res/resource.h"
 
-namespace {
-
-constexpr UINT kStartTimer = 1;
-constexpr UINT kIntervalTimer = 2;
-
-}  // namespace
-
 void CKeepAliveDlg::UpdateTrayIcon(int nState) {
     if (m_pTrayIcon != nullptr) {
         m_pTrayIcon->Update(nState);

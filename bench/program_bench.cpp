@@ -6,22 +6,16 @@
 //   busy      echo conversations per second with an interval of 0, against a plain loop of the
 //             same socket calls in this process, in alternating rounds.
 // Needs root. Usage: program_bench [idle window in seconds, default 60]
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/plain_conversation.h"
+#include "bench/whole_program.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/program_harness.h"
 
@@ -30,66 +24,12 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// A fresh namespace per measurement; TIME_WAIT ports may be reused so that thousands of short
-// conversations a second do not run out of ports, the same for the program and the plain loop.
-void FreshNetwork() {
-    std::string why;
-    if (!EnterPrivateNetwork(&why)) {
-        std::fprintf(stderr, "program_bench: %s\n", why.c_str());
-        std::exit(77);
-    }
-    WriteWholeFile("/proc/sys/net/ipv4/tcp_tw_reuse", "1\n");
-    WriteWholeFile("/proc/sys/net/ipv4/ip_local_port_range", "1024 65535\n");
-}
-
-std::uint16_t EchoPort() {
-    return ntohs(static_cast<std::uint16_t>(getservbyname("echo", "tcp")->s_port));
-}
-
-struct ConfigHome {
-    std::string path;
-    explicit ConfigHome(const std::string& profile) {
-        char pattern[] = "/tmp/tethrin-bench-XXXXXX";
-        path = mkdtemp(pattern);
-        WriteWholeFile(path + "/tethrin.INI", profile);
-    }
-    ~ConfigHome() { std::filesystem::remove_all(path); }
-};
-
-long PeakRssKb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
-
-const char* const kEchoOnly =
-    "[Properties]\nDefault Host=127.0.0.1\nInterval=%d\nAutomatic=1\n[Advanced]\nEcho=1\n";
-
-std::string Profile(int interval) {
-    char text[256];
-    std::snprintf(text, sizeof text, kEchoOnly, interval);
-    return text;
-}
-
 void StartUp(int runs) {
     std::vector<double> toFirstProbe, peakKb, toExit;
     for (int run = 0; run < runs; ++run) {
         FreshNetwork();
         LoopbackServer echo(EchoPayload, {EchoPort(), true});
-        ConfigHome home(Profile(3600));
+        ConfigHome home(EchoOnlyProfile(3600));
         const auto started = Clock::now();
         ProgramProcess program(TETHRIN_PROGRAM, home.path);
         const std::vector<ServerRecord> first = echo.Finished(1, 5s);
@@ -115,7 +55,7 @@ void StartUp(int runs) {
 void Idle(int windowSeconds) {
     FreshNetwork();
     LoopbackServer echo(EchoPayload, {EchoPort(), true});
-    ConfigHome home(Profile(3600));
+    ConfigHome home(EchoOnlyProfile(3600));
     ProgramProcess program(TETHRIN_PROGRAM, home.path);
     echo.Finished(1, 5s);
     std::this_thread::sleep_for(1s);
@@ -135,7 +75,7 @@ void Busy(int rounds, std::chrono::seconds span) {
         FreshNetwork();
         LoopbackServer echo(EchoPayload, {EchoPort(), false});
         {
-            ConfigHome home(Profile(0));
+            ConfigHome home(EchoOnlyProfile(0));
             ProgramProcess program(TETHRIN_PROGRAM, home.path);
             echo.Finished(1, 5s);
             const std::size_t start = echo.Finished(0).size();

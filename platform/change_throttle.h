@@ -34,6 +34,7 @@ public:
 
 private:
     // By value: the look passed on may be the held one, which this lets go of.
+    // By value: the look passed on may be the held one, which this drops.
     TrayLook Pass(TrayLook look, Clock::time_point now);
 
     Clock::duration m_period;

@@ -8,16 +8,11 @@
 #include <QSystemTrayIcon>
 #include <algorithm>
 
-// A menu that exists to be exported to hosts that draw it themselves. Shown as a window (as Qt's
-// X11 tray would on a right press) it stays hidden: the program opens its own menu then.
-class ExportedTrayMenu final : public QMenu {
-public:
-    void setVisible(bool visible) override {
-        if (!visible) {
-            QMenu::setVisible(false);
-        }
+void ExportedTrayMenu::setVisible(bool visible) {
+    if (!visible) {
+        QMenu::setVisible(false);
     }
-};
+}
 
 namespace {
 

@@ -11,13 +11,20 @@
 // either protocol, without guessing which of the two Qt chose.
 #pragma once
 
+#include <QMenu>
 #include <map>
 #include <memory>
 
 #include "platform/tray_shell.h"
 
 class QSystemTrayIcon;
-class ExportedTrayMenu;
+
+// A menu that exists to be exported to hosts that draw it themselves. Shown as a window (as Qt's
+// X11 tray does on a right press) it stays hidden: the program opens its own menu then.
+class ExportedTrayMenu final : public QMenu {
+public:
+    void setVisible(bool visible) override;
+};
 
 class QtTrayBackend final : public TrayBackend {
 public:

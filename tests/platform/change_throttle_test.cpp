@@ -15,8 +15,14 @@ using Clock = ChangeThrottle::Clock;
 const Clock::time_point t0{};
 constexpr auto kPeriod = 16ms;
 
+// Tooltips as long as real ones, so that they live on the heap, where a look used after it was
+// dropped shows (under AddressSanitizer, at least).
 TrayLook Look(const char* tip) {
-    return TrayLook{nullptr, tip};
+    return TrayLook{nullptr, std::string("Tag service connected to ") + tip};
+}
+
+std::string Tip(const char* tip) {
+    return Look(tip).tip;
 }
 
 TEST(ChangeThrottle, TheSameLookAgainIsNothingAndHoldsNothing) {
@@ -29,15 +35,15 @@ TEST(ChangeThrottle, AChangeAfterAQuietPeriodPassesAtOnce) {
     ChangeThrottle throttle(kPeriod, Look("a"), t0);
     const auto passed = throttle.Offer(Look("b"), t0 + kPeriod);
     ASSERT_TRUE(passed);
-    EXPECT_EQ(passed->tip, "b");
-    EXPECT_EQ(throttle.Shown().tip, "b");
+    EXPECT_EQ(passed->tip, Tip("b"));
+    EXPECT_EQ(throttle.Shown().tip, Tip("b"));
     EXPECT_FALSE(throttle.Deadline());
 }
 
 TEST(ChangeThrottle, AnIconChangeCountsEvenWithTheSameTip) {
     const QIcon* other = reinterpret_cast<const QIcon*>(&kPeriod);
     ChangeThrottle throttle(kPeriod, Look("a"), t0);
-    const auto passed = throttle.Offer(TrayLook{other, "a"}, t0 + kPeriod);
+    const auto passed = throttle.Offer(TrayLook{other, Tip("a")}, t0 + kPeriod);
     ASSERT_TRUE(passed);
     EXPECT_EQ(passed->icon, other);
 }
@@ -55,21 +61,9 @@ TEST(ChangeThrottle, ABurstIsHeldAndOnlyItsNewestPassesWhenDue) {
     EXPECT_FALSE(throttle.Due(t0 + kPeriod - 1ns));
     const auto passed = throttle.Due(t0 + kPeriod);
     ASSERT_TRUE(passed);
-    EXPECT_EQ(passed->tip, "d");
+    EXPECT_EQ(passed->tip, Tip("d"));
     EXPECT_FALSE(throttle.Deadline());
     EXPECT_FALSE(throttle.Due(t0 + 2 * kPeriod));
-}
-
-// A tip as long as the tray's: it lives on the heap, where a read of the held look after its end
-// shows under AddressSanitizer.
-TEST(ChangeThrottle, AHeldLongTipPassesWhole) {
-    const std::string tip = "Tag service connected to a.host.name.long.enough.example";
-    ChangeThrottle throttle(kPeriod, Look("a"), t0);
-    EXPECT_FALSE(throttle.Offer(Look(tip.c_str()), t0 + 1ms));
-    const auto passed = throttle.Due(t0 + kPeriod);
-    ASSERT_TRUE(passed);
-    EXPECT_EQ(passed->tip, tip);
-    EXPECT_EQ(throttle.Shown().tip, tip);
 }
 
 TEST(ChangeThrottle, ABurstThatEndsOnTheShownLookPassesNothing) {
@@ -78,7 +72,7 @@ TEST(ChangeThrottle, ABurstThatEndsOnTheShownLookPassesNothing) {
     EXPECT_FALSE(throttle.Offer(Look("a"), t0 + 2ms));
     EXPECT_FALSE(throttle.Deadline());
     EXPECT_FALSE(throttle.Due(t0 + kPeriod));
-    EXPECT_EQ(throttle.Shown().tip, "a");
+    EXPECT_EQ(throttle.Shown().tip, Tip("a"));
 }
 
 // A late timer: an offer made after the deadline passes at once with the newest look.
@@ -87,7 +81,7 @@ TEST(ChangeThrottle, AnOfferPastTheDeadlinePassesTheNewestAtOnce) {
     EXPECT_FALSE(throttle.Offer(Look("b"), t0 + 1ms));
     const auto passed = throttle.Offer(Look("c"), t0 + kPeriod + 5ms);
     ASSERT_TRUE(passed);
-    EXPECT_EQ(passed->tip, "c");
+    EXPECT_EQ(passed->tip, Tip("c"));
     EXPECT_FALSE(throttle.Deadline());
 }
 
@@ -114,7 +108,7 @@ TEST(ChangeThrottle, AThousandChangesAMillisecondApartPassOncePerPeriod) {
     EXPECT_LE(*throttle.Deadline() - now, kPeriod);
     const auto final = throttle.Due(*throttle.Deadline());
     ASSERT_TRUE(final);
-    EXPECT_EQ(final->tip, last);
+    EXPECT_EQ(final->tip, Tip(last.c_str()));
     EXPECT_GE(passes.size(), 1000u / 17);
     EXPECT_LE(passes.size(), 1000u / 16 + 1);
     for (std::size_t i = 1; i < passes.size(); ++i) {

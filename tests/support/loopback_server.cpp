@@ -1,6 +1,7 @@
 #include "tests/support/loopback_server.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -214,6 +215,11 @@ std::vector<ServerRecord> LoopbackServer::Finished(std::size_t count,
     std::unique_lock guard(m_lock);
     m_finishedChanged.wait_for(guard, limit, [&] { return m_finished.size() >= count; });
     return m_finished;
+}
+
+std::uint16_t ServicePort(const char* service) {
+    const servent* entry = getservbyname(service, "tcp");
+    return entry != nullptr ? ntohs(static_cast<std::uint16_t>(entry->s_port)) : 0;
 }
 
 void EchoPayload(ServerSide& side) {

@@ -103,6 +103,9 @@ private:
     std::thread m_thread;
 };
 
+// The service's TCP port in the system's service database; 0 when it has none.
+std::uint16_t ServicePort(const char* service);
+
 // An echo service's side of a conversation: the payload back once all of it has come.
 void EchoPayload(ServerSide& side);
 

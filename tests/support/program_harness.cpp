@@ -141,10 +141,6 @@ std::string ProgramProcess::StandardError() const {
     return ReadWholeFile(m_stderrPath);
 }
 
-std::string ProgramProcess::StandardOutput() const {
-    return ReadWholeFile(m_stdoutPath);
-}
-
 bool ProgramProcess::WaitForStandardError(std::string_view text,
                                           std::chrono::milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -153,6 +149,37 @@ bool ProgramProcess::WaitForStandardError(std::string_view text,
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+std::string ProgramProcess::StandardOutput() const {
+    return ReadWholeFile(m_stdoutPath);
+}
+
+std::string ProgramProcess::WaitForFirstLine(std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const std::string out = StandardOutput();
+        const std::size_t end = out.find('\n');
+        if (end != std::string::npos) {
+            return out.substr(0, end);
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return {};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool ProgramProcess::WaitForOutput(const std::string& text,
+                                   std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (StandardOutput().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
 }

@@ -32,9 +32,6 @@ public:
     // options give one, and its standard output and error captured in files of that folder.
     ProgramProcess(const std::string& program, const std::string& configHome,
                    const ProgramOptions& options = {});
-    ProgramProcess(const std::string& program, const std::string& configHome,
-                   const std::vector<std::string>& arguments)
-        : ProgramProcess(program, configHome, ProgramOptions{arguments, {}, {}}) {}
     ~ProgramProcess();  // kills the process if it still runs
     ProgramProcess(const ProgramProcess&) = delete;
     ProgramProcess& operator=(const ProgramProcess&) = delete;
@@ -47,9 +44,14 @@ public:
     std::uint64_t CpuTimeNs() const;
     // What the process wrote to standard error (complete once it has ended).
     std::string StandardError() const;
-    std::string StandardOutput() const;
     // True once standard error holds `text`; false if `timeout` passes first.
     bool WaitForStandardError(std::string_view text, std::chrono::milliseconds timeout) const;
+    std::string StandardOutput() const;
+    // The first line of standard output, without its end, once written within `timeout`; empty
+    // otherwise. Servers that start in the background say they are ready this way.
+    std::string WaitForFirstLine(std::chrono::milliseconds timeout) const;
+    // True once standard output holds `text`, within `timeout`.
+    bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout) const;
 
 private:
     pid_t m_pid = -1;

@@ -1,0 +1,95 @@
+#include "tests/desktop/tethrin_on_desktop.h"
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The lights are drawn in pure colours, but scaled into the tray they blend with their dark
+// frames: a colour counts where it dominates the pixel.
+constexpr int kLit = 0x60;
+
+}  // namespace
+
+LightColours CountLightColours(const QImage& image, QRect area) {
+    LightColours colours;
+    area &= image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
+            colours.green += g >= kLit && g > 2 * r && g > 2 * b;
+            colours.red += r >= kLit && r > 2 * g && r > 2 * b;
+            colours.yellow +=
+                r >= kLit && g >= kLit && 2 * b < std::min(r, g) && std::abs(r - g) < 0x40;
+        }
+    }
+    return colours;
+}
+std::ostream& operator<<(std::ostream& out, const LightColours& colours) {
+    return out << "green " << colours.green << ", red " << colours.red << ", yellow "
+               << colours.yellow;
+}
+
+std::string EchoProfile(int interval, bool automatic) {
+    return "[Properties]\nDefault Host=127.0.0.1\nInterval=" + std::to_string(interval) +
+           "\nAutomatic=" + (automatic ? "1" : "0") + "\n[Advanced]\nEcho=1\n";
+}
+
+void TethrinOnDesktop::TearDown() {
+    if (HasFailure() && m_program) {
+        std::fprintf(stderr, "tethrin's standard error:\n%s\n", m_program->StandardError().c_str());
+    }
+    m_program.reset();
+    m_servers.clear();
+    m_desktop.reset();
+}
+
+void TethrinOnDesktop::StartDesktop(DesktopSession::Tray tray) {
+    m_desktop = std::make_unique<DesktopSession>(tray);
+    m_configHome = m_desktop->Folder() + "/tethrin";
+    std::filesystem::create_directory(m_configHome);
+}
+
+void TethrinOnDesktop::Serve(const char* service, LoopbackServer::Script script) {
+    const std::uint16_t port = ServicePort(service);
+    ASSERT_NE(port, 0) << "no " << service << " in the service database";
+    m_servers[service] =
+        std::make_unique<LoopbackServer>(std::move(script), LoopbackServer::Options{port, true});
+}
+
+void TethrinOnDesktop::StartTethrin(const std::string& profile) {
+    WriteWholeFile(m_configHome + "/tethrin.INI", profile);
+    m_program = m_desktop->Launch(TETHRIN_PROGRAM, m_configHome);
+}
+
+std::optional<XWindow> TethrinOnDesktop::WaitForIcon() {
+    return X().WaitForTrayIcon(Pid(), 10s);
+}
+
+int TethrinOnDesktop::MenusShown() {
+    int menus = 0;
+    for (const XWindow& window : X().TopLevelWindowsOf(Pid())) {
+        menus += window.popup ? 1 : 0;
+    }
+    return menus;
+}
+
+std::optional<StatusNotifierItemClient> TethrinOnDesktop::WaitForItem() {
+    const std::optional<StatusNotifierItemAddress> item = m_desktop->Watcher()->WaitForItem(10s);
+    if (!item) {
+        return std::nullopt;
+    }
+    return StatusNotifierItemClient(m_desktop->Watcher()->Connection(), *item);
+}
+
+void TethrinOnDesktop::ExpectExitsWithStatusZero() {
+    const std::optional<int> status = m_program->WaitForExit(5s);
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+}

@@ -1,0 +1,77 @@
+// The real tethrin binary in a desktop session of the test's own, with servers on the services'
+// real ports of 127.0.0.1 where the test wants them, judged from the servers' side, from the X
+// server's and from the session bus.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QRect>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "tests/support/desktop_session.h"
+#include "tests/support/loopback_server.h"
+
+// How many pixels of a picture are in each of the colours the front lights take.
+struct LightColours {
+    int green = 0;
+    int red = 0;
+    int yellow = 0;
+};
+LightColours CountLightColours(const QImage& image, QRect area);
+std::ostream& operator<<(std::ostream& out, const LightColours& colours);
+
+class TethrinOnDesktop : public testing::Test {
+protected:
+    void TearDown() override;
+
+    void StartDesktop(DesktopSession::Tray tray);
+    // A server on the service's real port, one thread per connection.
+    void Serve(const char* service, LoopbackServer::Script script);
+    LoopbackServer& Server(const char* service) { return *m_servers.at(service); }
+    void StartTethrin(const std::string& profile);
+
+    // The icon in trayer, once it is there.
+    std::optional<XWindow> WaitForIcon();
+    // The colours of the icon on the screen, once `wanted` holds of them (or as they were last
+    // when it did not within a few seconds).
+    template <typename Wanted>
+    LightColours WaitForIconColours(const XWindow& icon, Wanted wanted);
+
+    // The program's menu windows on the screen now.
+    int MenusShown();
+
+    // The item registered with the watcher, and a client for it.
+    std::optional<StatusNotifierItemClient> WaitForItem();
+
+    // Waits for the end and expects status 0.
+    void ExpectExitsWithStatusZero();
+
+    XDesktop& X() { return m_desktop->X(); }
+    pid_t Pid() const { return m_program->Pid(); }
+
+    std::unique_ptr<DesktopSession> m_desktop;
+    std::string m_configHome;
+    std::map<std::string, std::unique_ptr<LoopbackServer>> m_servers;
+    std::unique_ptr<ProgramProcess> m_program;
+};
+
+template <typename Wanted>
+LightColours TethrinOnDesktop::WaitForIconColours(const XWindow& icon, Wanted wanted) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    LightColours colours;
+    do {
+        colours = CountLightColours(X().Screenshot("icon"), icon.frame);
+        if (wanted(colours)) {
+            break;
+        }
+    } while (std::chrono::steady_clock::now() < deadline);
+    return colours;
+}
+
+// The profile of a test: Echo alone against 127.0.0.1.
+std::string EchoProfile(int interval, bool automatic);

@@ -1,0 +1,131 @@
+// The real program's tray icon on a StatusNotifierItem host (KDE Plasma, GNOME with the
+// AppIndicator extension): the test is the host, reading the item, activating it and walking and
+// clicking the menu it exports, and judges from the servers' side.
+#include <thread>
+
+#include "tests/desktop/tethrin_on_desktop.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::string kStoppedTip = "Tethrin - click once to start service";
+const std::string kConnectedTip = "Tag service connected to 127.0.0.1";
+
+class TrayOnStatusNotifier : public TethrinOnDesktop {
+protected:
+    void SetUp() override { StartDesktop(DesktopSession::Tray::StatusNotifier); }
+
+    // The item's tool tip once it reads `wanted`, or as it last read within a few seconds.
+    std::string WaitForToolTip(const StatusNotifierItemClient& item, const std::string& wanted) {
+        const auto deadline = Clock::now() + 5s;
+        std::string tip;
+        do {
+            const std::optional<ItemToolTip> read = item.ToolTip();
+            tip = read ? read->title.toStdString() : std::string();
+            if (tip == wanted) {
+                break;
+            }
+            std::this_thread::sleep_for(20ms);
+        } while (Clock::now() < deadline);
+        return tip;
+    }
+    static LightColours PictureColours(const StatusNotifierItemClient& item) {
+        const std::vector<QImage> pictures = item.IconPixmaps();
+        return pictures.empty() ? LightColours{}
+                                : CountLightColours(pictures.front(), pictures.front().rect());
+    }
+};
+
+TEST_F(TrayOnStatusNotifier, TheItemShowsTheStoppedLookAndNoXEmbedIcon) {
+    StartTethrin(EchoProfile(2, false));
+    const std::optional<StatusNotifierItemClient> item = WaitForItem();
+    ASSERT_TRUE(item.has_value());
+    EXPECT_EQ(WaitForToolTip(*item, kStoppedTip), kStoppedTip);
+    const std::vector<QImage> pictures = item->IconPixmaps();
+    ASSERT_FALSE(pictures.empty());
+    // The host picks the size it draws: each is drawn for it, the XPM's own 32 by 32 among them.
+    std::vector<QSize> sizes;
+    for (const QImage& picture : pictures) {
+        sizes.push_back(picture.size());
+    }
+    EXPECT_NE(std::find(sizes.begin(), sizes.end(), QSize(32, 32)), sizes.end());
+    EXPECT_NE(std::find(sizes.begin(), sizes.end(), QSize(64, 64)), sizes.end());
+    // The wall jack: its yellow plug, no modem lights.
+    const LightColours colours = PictureColours(*item);
+    EXPECT_GT(colours.yellow, 0) << colours;
+    EXPECT_EQ(colours.green + colours.red, 0) << colours;
+}
+
+TEST_F(TrayOnStatusNotifier, ActivateStartsTheServiceAtOnceAndAgainStopsIt) {
+    Serve("echo", EchoPayload);
+    StartTethrin(EchoProfile(2, false));
+    const std::optional<StatusNotifierItemClient> item = WaitForItem();
+    ASSERT_TRUE(item.has_value());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(Server("echo").Accepted(), 0u) << "Manual mode: nothing before a start";
+
+    const auto activated = Clock::now();
+    ASSERT_TRUE(item->Activate(0, 0));
+    const std::vector<ServerRecord> first = Server("echo").Finished(1, 2s);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_LT(first.front().accepted - activated, 1s) << "not at once: the interval is 2 s";
+    EXPECT_EQ(WaitForToolTip(*item, kConnectedTip), kConnectedTip);
+    const LightColours connected = PictureColours(*item);
+    EXPECT_GT(connected.green, 0) << connected;
+    EXPECT_EQ(connected.red + connected.yellow, 0) << connected;
+
+    ASSERT_TRUE(item->Activate(0, 0));
+    EXPECT_EQ(WaitForToolTip(*item, kStoppedTip), kStoppedTip);
+    std::this_thread::sleep_for(300ms);
+    const std::size_t stoppedAt = Server("echo").Accepted();
+    std::this_thread::sleep_for(3s);  // one and a half intervals
+    EXPECT_EQ(Server("echo").Accepted(), stoppedAt);
+}
+
+TEST_F(TrayOnStatusNotifier, TheExportedMenuHoldsTheSevenEntriesAndItsExitEndsTheProgram) {
+    StartTethrin(EchoProfile(3600, false));
+    const std::optional<StatusNotifierItemClient> item = WaitForItem();
+    ASSERT_TRUE(item.has_value());
+    const std::optional<MenuEntry> root = item->MenuLayout();
+    ASSERT_TRUE(root.has_value());
+
+    struct Expected {
+        const char* label;  // empty for a separator
+    };
+    const Expected expected[] = {{"Status"},        {"Options"}, {"Help"}, {""},
+                                 {"About Tethrin"}, {""},        {"Exit"}};
+    ASSERT_EQ(root->children.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const MenuEntry& entry = root->children[i];
+        const bool separator = *expected[i].label == '\0';
+        EXPECT_EQ(entry.separator, separator) << "entry " << i;
+        if (!separator) {
+            EXPECT_EQ(entry.label, expected[i].label) << "entry " << i;
+        }
+        EXPECT_TRUE(entry.enabled && entry.visible) << "entry " << i;
+        EXPECT_TRUE(entry.children.empty()) << "entry " << i;
+    }
+
+    ASSERT_TRUE(item->ClickMenuEntry(root->children.back().id));
+    ExpectExitsWithStatusZero();
+    EXPECT_TRUE(m_desktop->Watcher()->WaitForItemGone(5s));
+}
+
+TEST_F(TrayOnStatusNotifier, TheHostsMenuRequestOpensOneMenuAndItsAboutOpensTheBox) {
+    StartTethrin(EchoProfile(3600, false));
+    const std::optional<StatusNotifierItemClient> item = WaitForItem();
+    ASSERT_TRUE(item.has_value());
+    ASSERT_TRUE(item->ContextMenu(100, 100));
+    ASSERT_TRUE(X().WaitForPopup(Pid(), 5s).has_value());
+    std::this_thread::sleep_for(200ms);  // a second menu would be up by now
+    EXPECT_EQ(MenusShown(), 1);
+    X().TypeKeys({"Down", "Down", "Down", "Down", "Return"});  // the fourth command
+    const std::optional<XWindow> about = X().WaitForWindow(Pid(), "About Tethrin", 5s);
+    ASSERT_TRUE(about.has_value());
+    X().PressKey(*about, "Escape");
+    EXPECT_TRUE(X().WaitForNoWindow(Pid(), "About Tethrin", 5s));
+}
+
+}  // namespace

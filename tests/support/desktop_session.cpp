@@ -1,0 +1,43 @@
+#include "tests/support/desktop_session.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+DesktopSession::DesktopSession(Tray tray) {
+    char pattern[] = "/tmp/tethrin-desktop-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        throw std::runtime_error("cannot make the session's folder");
+    }
+    m_folder = pattern;
+    // Programs keep their instance lock and socket here; Qt wants it private.
+    m_runtimeDir = m_folder + "/runtime";
+    mkdir(m_runtimeDir.c_str(), 0700);
+    m_x = std::make_unique<XDesktop>(
+        m_folder, tray == Tray::XEmbed ? XDesktop::TrayHost::XEmbed : XDesktop::TrayHost::Absent);
+    m_bus = std::make_unique<SessionBus>(m_folder);
+    if (tray == Tray::StatusNotifier) {
+        m_watcher = std::make_unique<StatusNotifierWatcher>(m_bus->Address());
+    }
+}
+
+DesktopSession::~DesktopSession() {
+    m_watcher.reset();
+    m_bus.reset();
+    m_x.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
+}
+
+std::vector<std::string> DesktopSession::Environment() const {
+    return {m_x->DisplayVariable(), m_bus->AddressVariable(), "XDG_RUNTIME_DIR=" + m_runtimeDir};
+}
+
+std::unique_ptr<ProgramProcess> DesktopSession::Launch(const std::string& program,
+                                                       const std::string& configHome,
+                                                       std::vector<std::string> arguments) const {
+    return std::make_unique<ProgramProcess>(
+        program, configHome, ProgramOptions{std::move(arguments), Environment(), ""});
+}

@@ -1,0 +1,54 @@
+// One desktop session for a test: a folder of its own, an X server, a tray host of either kind,
+// a private session bus, and programs started into that session. This is what the desktop tests
+// and the tray benchmarks build on:
+//
+//     DesktopSession desktop({DesktopSession::Tray::XEmbed});
+//     auto program = desktop.Launch(path, configHome);
+//     std::optional<XWindow> icon = desktop.X().WaitForTrayIcon(program->Pid(), 10s);
+//     desktop.X().Click(icon->frame.center(), 1);
+//
+// Needs the test's own network namespace (EnterPrivateNetwork) and, for the watcher, a
+// QCoreApplication.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/program_harness.h"
+#include "tests/support/session_bus.h"
+#include "tests/support/status_notifier_watcher.h"
+#include "tests/support/x_desktop.h"
+
+class DesktopSession {
+public:
+    // XEmbed: trayer on the X server. StatusNotifier: no X tray; a watcher on the session bus,
+    // as KDE Plasma and GNOME with the AppIndicator extension have.
+    enum class Tray { XEmbed, StatusNotifier };
+
+    // Throws std::runtime_error when a part cannot start; the reason names the part.
+    explicit DesktopSession(Tray tray);
+    ~DesktopSession();  // ends what it started and removes its folder
+    DesktopSession(const DesktopSession&) = delete;
+    DesktopSession& operator=(const DesktopSession&) = delete;
+
+    const std::string& Folder() const { return m_folder; }
+    XDesktop& X() { return *m_x; }
+    const SessionBus& Bus() const { return *m_bus; }
+    // Null on an XEmbed session.
+    StatusNotifierWatcher* Watcher() { return m_watcher.get(); }
+
+    // What a program started into this session finds in its environment.
+    std::vector<std::string> Environment() const;
+    // Starts a program into the session; its profile folder and logs are `configHome`.
+    std::unique_ptr<ProgramProcess> Launch(const std::string& program,
+                                           const std::string& configHome,
+                                           std::vector<std::string> arguments = {}) const;
+
+private:
+    std::string m_folder;
+    std::string m_runtimeDir;
+    std::unique_ptr<XDesktop> m_x;
+    std::unique_ptr<SessionBus> m_bus;
+    std::unique_ptr<StatusNotifierWatcher> m_watcher;
+};

@@ -1,0 +1,287 @@
+#include "tests/support/x_desktop.h"
+
+#include <sys/wait.h>
+
+#include <stdexcept>
+#include <thread>
+
+// Xlib last: its macros (None, Bool, Status) would break the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kPoll = 5ms;
+constexpr auto kToolLimit = 10s;
+
+// Windows come and go while the tree is walked; a request about one that has gone is no error
+// of the test's.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+Display* AsDisplay(void* display) {
+    return static_cast<Display*>(display);
+}
+
+std::optional<pid_t> WindowPid(Display* display, Window window) {
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<pid_t> pid;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr && format == 32 && count == 1) {
+        pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return pid;
+}
+
+std::string WindowTitle(Display* display, Window window) {
+    XTextProperty text{};
+    std::string title;
+    if (XGetWMName(display, window, &text) != 0 && text.value != nullptr) {
+        title.assign(reinterpret_cast<const char*>(text.value), text.nitems);
+        XFree(text.value);
+    }
+    return title;
+}
+
+}  // namespace
+
+struct XDesktop::Node {
+    unsigned long id = 0;
+    std::optional<pid_t> pid;
+    bool viewable = false;
+    bool popup = false;
+};
+
+XDesktop::XDesktop(const std::string& workDir, TrayHost trayHost) : m_workDir(workDir) {
+    // -displayfd picks a display no other server holds and writes its number once it listens.
+    m_server = std::make_unique<ProgramProcess>(
+        "/usr/bin/Xvfb", workDir,
+        ProgramOptions{
+            {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {}, "xvfb-"});
+    const std::string number = m_server->WaitForFirstLine(10s);
+    if (number.empty()) {
+        throw std::runtime_error("Xvfb did not start:\n" + m_server->StandardError());
+    }
+    m_displayName = ":" + number;
+    XSetErrorHandler(IgnoreXError);
+    m_display = XOpenDisplay(m_displayName.c_str());
+    if (m_display == nullptr) {
+        throw std::runtime_error("cannot open display " + m_displayName);
+    }
+    if (trayHost == TrayHost::Absent) {
+        return;
+    }
+    m_trayHost = std::make_unique<ProgramProcess>(
+        "/usr/bin/trayer", workDir,
+        ProgramOptions{
+            {"--edge", "top", "--align", "left", "--widthtype", "request", "--height", "32",
+             "--SetDockType", "false", "--SetPartialStrut", "false", "--transparent", "false"},
+            {DisplayVariable()},
+            "trayer-"});
+    // The tray is there for icons once it owns the screen's tray selection.
+    Display* display = AsDisplay(m_display);
+    const Atom selection = XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False);
+    const bool owned = WaitFor(10s, [&] { return XGetSelectionOwner(display, selection) != 0L; });
+    if (!owned) {
+        throw std::runtime_error("trayer took no tray selection:\n" + m_trayHost->StandardError());
+    }
+}
+
+XDesktop::~XDesktop() {
+    // Clients first, so that the server does not end under them.
+    m_trayHost.reset();
+    if (m_display != nullptr) {
+        XCloseDisplay(AsDisplay(m_display));
+    }
+    m_server->Signal(SIGTERM);
+    m_server->WaitForExit(5s);
+}
+
+template <typename Found>
+auto XDesktop::WaitFor(std::chrono::milliseconds limit, Found found) -> decltype(found()) {
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+        auto result = found();
+        if (result || Clock::now() >= deadline) {
+            return result;
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+}
+
+std::vector<XDesktop::Node> XDesktop::Children(unsigned long parent) {
+    Display* display = AsDisplay(m_display);
+    Window rootReturn = 0, parentReturn = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<Node> nodes;
+    if (XQueryTree(display, parent, &rootReturn, &parentReturn, &children, &count) == 0) {
+        return nodes;  // gone
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) == 0) {
+            continue;
+        }
+        nodes.push_back({children[i], WindowPid(display, children[i]),
+                         attributes.map_state == IsViewable, attributes.override_redirect != 0});
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return nodes;
+}
+
+XWindow XDesktop::Described(const Node& node) {
+    Display* display = AsDisplay(m_display);
+    XWindow window;
+    window.id = node.id;
+    window.popup = node.popup;
+    window.title = WindowTitle(display, node.id);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, node.id, &attributes);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, node.id, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    window.frame = QRect(x, y, attributes.width, attributes.height);
+    return window;
+}
+
+std::optional<XWindow> XDesktop::TrayIconOf(pid_t pid) {
+    if (!m_trayHost) {
+        return std::nullopt;
+    }
+    // The icon is the program's window somewhere below one of the tray host's top-levels.
+    std::vector<Node> pending;
+    for (const Node& top : Children(DefaultRootWindow(AsDisplay(m_display)))) {
+        if (top.pid == m_trayHost->Pid() && top.viewable) {
+            pending.push_back(top);
+        }
+    }
+    while (!pending.empty()) {
+        const Node next = pending.back();
+        pending.pop_back();
+        for (const Node& child : Children(next.id)) {
+            if (!child.viewable) {
+                continue;
+            }
+            if (child.pid == pid) {
+                return Described(child);
+            }
+            pending.push_back(child);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<XWindow> XDesktop::WaitForTrayIcon(pid_t pid, std::chrono::milliseconds limit) {
+    return WaitFor(limit, [&] { return TrayIconOf(pid); });
+}
+
+bool XDesktop::WaitForNoTrayIcon(pid_t pid, std::chrono::milliseconds limit) {
+    return WaitFor(limit, [&] { return !TrayIconOf(pid).has_value(); });
+}
+
+std::vector<XWindow> XDesktop::TopLevelWindowsOf(pid_t pid) {
+    std::vector<XWindow> windows;
+    for (const Node& node : Children(DefaultRootWindow(AsDisplay(m_display)))) {
+        if (node.viewable && node.pid == pid) {
+            windows.push_back(Described(node));
+        }
+    }
+    return windows;
+}
+
+std::optional<XWindow> XDesktop::WaitForWindow(pid_t pid, const std::string& title,
+                                               std::chrono::milliseconds limit) {
+    return WaitFor(limit, [&]() -> std::optional<XWindow> {
+        for (const XWindow& window : TopLevelWindowsOf(pid)) {
+            if (!window.popup && window.title == title) {
+                return window;
+            }
+        }
+        return std::nullopt;
+    });
+}
+
+std::optional<XWindow> XDesktop::WaitForPopup(pid_t pid, std::chrono::milliseconds limit) {
+    return WaitFor(limit, [&]() -> std::optional<XWindow> {
+        for (const XWindow& window : TopLevelWindowsOf(pid)) {
+            if (window.popup) {
+                return window;
+            }
+        }
+        return std::nullopt;
+    });
+}
+
+bool XDesktop::WaitForNoWindow(pid_t pid, const std::string& title,
+                               std::chrono::milliseconds limit) {
+    return WaitFor(limit, [&] {
+        for (const XWindow& window : TopLevelWindowsOf(pid)) {
+            if (!window.popup && window.title == title) {
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+bool XDesktop::WaitForNoPopup(pid_t pid, std::chrono::milliseconds limit) {
+    return WaitFor(limit, [&] {
+        for (const XWindow& window : TopLevelWindowsOf(pid)) {
+            if (window.popup) {
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+void XDesktop::RunTool(const std::string& tool, const std::vector<std::string>& arguments) {
+    ProgramProcess process(tool, m_workDir, {arguments, {DisplayVariable()}, "tool-"});
+    const std::optional<int> status = process.WaitForExit(kToolLimit);
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+        throw std::runtime_error(tool + " failed:\n" + process.StandardError());
+    }
+}
+
+void XDesktop::Click(QPoint at, int button) {
+    RunTool("/usr/bin/xdotool", {"mousemove", std::to_string(at.x()), std::to_string(at.y()),
+                                 "click", std::to_string(button)});
+}
+
+void XDesktop::PressKey(const XWindow& window, const std::string& key) {
+    // No window manager hands out the focus here: give it to the window, then type.
+    RunTool("/usr/bin/xdotool",
+            {"windowfocus", "--sync", std::to_string(window.id), "key", "--clearmodifiers", key});
+}
+
+void XDesktop::TypeKeys(const std::vector<std::string>& keys) {
+    std::vector<std::string> arguments = {"key", "--delay", "20"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    RunTool("/usr/bin/xdotool", arguments);
+}
+
+QImage XDesktop::Screenshot(const std::string& name) {
+    const std::string path = m_workDir + "/" + name + ".png";
+    RunTool("/usr/bin/import", {"-window", "root", path});
+    QImage image(QString::fromStdString(path));
+    if (image.isNull()) {
+        throw std::runtime_error("cannot read " + path);
+    }
+    return image;
+}

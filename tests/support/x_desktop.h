@@ -1,0 +1,82 @@
+// A real X desktop for tests and benchmarks: Xvfb on a free display, an XEmbed tray host (trayer),
+// the windows of a program found by its process id, the pointer and keyboard driven with xdotool,
+// and screenshots. Call inside the test's own network namespace (EnterPrivateNetwork) so that the
+// server's abstract socket is the test's alone.
+#pragma once
+
+#include <sys/types.h>
+
+#include <QImage>
+#include <QRect>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/program_harness.h"
+
+struct XWindow {
+    unsigned long id = 0;
+    QRect frame;  // in root coordinates
+    std::string title;
+    bool popup = false;  // override-redirect: menus, tooltips, the tray host's own
+};
+
+class XDesktop {
+public:
+    enum class TrayHost { Absent, XEmbed };
+
+    // Starts the X server, and the tray host when asked; the logs go into `workDir`. Throws
+    // std::runtime_error with the reason when either cannot start within a few seconds.
+    XDesktop(const std::string& workDir, TrayHost trayHost);
+    ~XDesktop();
+    XDesktop(const XDesktop&) = delete;
+    XDesktop& operator=(const XDesktop&) = delete;
+
+    // The DISPLAY entry for a program's environment.
+    std::string DisplayVariable() const { return "DISPLAY=" + m_displayName; }
+    const ProgramProcess& Server() const { return *m_server; }
+    // Null without a tray host.
+    const ProgramProcess* TrayHostProcess() const { return m_trayHost.get(); }
+
+    // The viewable window of `pid` that the tray host has embedded, if there is one now.
+    std::optional<XWindow> TrayIconOf(pid_t pid);
+    std::optional<XWindow> WaitForTrayIcon(pid_t pid, std::chrono::milliseconds limit);
+    bool WaitForNoTrayIcon(pid_t pid, std::chrono::milliseconds limit);
+
+    // Viewable top-level windows of `pid`, the tray icon's not among them.
+    std::vector<XWindow> TopLevelWindowsOf(pid_t pid);
+    std::optional<XWindow> WaitForWindow(pid_t pid, const std::string& title,
+                                         std::chrono::milliseconds limit);
+    std::optional<XWindow> WaitForPopup(pid_t pid, std::chrono::milliseconds limit);
+    // True once no viewable top-level window of `pid` has the title.
+    bool WaitForNoWindow(pid_t pid, const std::string& title, std::chrono::milliseconds limit);
+    bool WaitForNoPopup(pid_t pid, std::chrono::milliseconds limit);
+
+    // Moves the pointer there and presses (and releases) a button: 1 left, 2 middle, 3 right.
+    void Click(QPoint at, int button);
+    // Gives the window the keyboard focus and types a key by its X name ("Escape", "Return").
+    void PressKey(const XWindow& window, const std::string& key);
+    // Types keys wherever the keyboard goes now: into an open menu, which holds it.
+    void TypeKeys(const std::vector<std::string>& keys);
+
+    // The whole screen as it is now, also kept as `name`.png in the work folder.
+    QImage Screenshot(const std::string& name);
+
+private:
+    struct Node;
+    void RunTool(const std::string& tool, const std::vector<std::string>& arguments);
+    // The children of `parent`, with what each poll needs; names and places come on request,
+    // since every request is a round trip to the server and the waits poll.
+    std::vector<Node> Children(unsigned long parent);
+    XWindow Described(const Node& node);
+    template <typename Found>
+    auto WaitFor(std::chrono::milliseconds limit, Found found) -> decltype(found());
+
+    std::string m_workDir;
+    std::string m_displayName;
+    std::unique_ptr<ProgramProcess> m_server;
+    std::unique_ptr<ProgramProcess> m_trayHost;
+    void* m_display = nullptr;  // the test's own connection (a Display*)
+};
