@@ -1,6 +1,7 @@
 // The real program's tray icon on a StatusNotifierItem host (KDE Plasma, GNOME with the
 // AppIndicator extension): the test is the host, reading the item, activating it and walking and
 // clicking the menu it exports, and judges from the servers' side.
+#include <algorithm>
 #include <thread>
 
 #include "tests/desktop/tethrin_on_desktop.h"
