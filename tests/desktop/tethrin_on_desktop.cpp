@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -31,6 +32,46 @@ LightColours CountLightColours(const QImage& image, QRect area) {
     }
     return colours;
 }
+std::string MenuRows(const QImage& screen, QRect menu) {
+    // Inside the frame: the frame's own lines are not separators.
+    const QRect inside = menu.adjusted(3, 3, -3, -3) & screen.rect();
+    std::map<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            ++counts[screen.pixel(x, y)];
+        }
+    }
+    QRgb background = 0;
+    for (const auto& [colour, count] : counts) {
+        if (count > counts[background]) {
+            background = colour;
+        }
+    }
+    std::string rows;
+    char last = ' ';
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        int dark = 0;
+        std::map<QRgb, int> line;
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb pixel = screen.pixel(x, y);
+            dark += std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) < 0x80;
+            if (pixel != background) {
+                ++line[pixel];
+            }
+        }
+        int longest = 0;
+        for (const auto& [colour, count] : line) {
+            longest = std::max(longest, count);
+        }
+        const char kind = longest * 10 >= inside.width() * 8 ? 'S' : dark > 0 ? 'T' : ' ';
+        if (kind != ' ' && kind != last) {
+            rows += kind;
+        }
+        last = kind;
+    }
+    return rows;
+}
+
 std::ostream& operator<<(std::ostream& out, const LightColours& colours) {
     return out << "green " << colours.green << ", red " << colours.red << ", yellow "
                << colours.yellow;

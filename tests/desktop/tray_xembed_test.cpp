@@ -96,6 +96,9 @@ TEST_F(TrayOnXEmbed, ARightPressOpensOneMenuAtThePointerAndAboutOpensTheBoxThatE
         << pressedAt.x() << "," << pressedAt.y();
     std::this_thread::sleep_for(200ms);  // a second menu would be up by now
     EXPECT_EQ(MenusShown(), 1);
+    // Off the menu, so that no entry is highlighted: five commands, two separators.
+    X().MovePointer({700, 500});
+    EXPECT_EQ(MenuRows(X().Screenshot("menu"), menu->frame), "TTTSTST");
 
     X().TypeKeys(PickCommand(kAboutCommand));
     const std::optional<XWindow> about = X().WaitForWindow(Pid(), "About Tethrin", 5s);

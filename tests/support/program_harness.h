@@ -18,12 +18,13 @@
 bool EnterPrivateNetwork(std::string* why);
 
 struct ProgramOptions {
-    std::vector<std::string> arguments;
+    // Each member may be left out: ProgramOptions{{"--flag"}} gives arguments alone.
+    std::vector<std::string> arguments = {};
     // NAME=value entries added to the environment, such as a display or a session bus.
-    std::vector<std::string> environment;
+    std::vector<std::string> environment = {};
     // Put before the names of the files that hold the captured output, so that several
     // processes can share one folder.
-    std::string logPrefix;
+    std::string logPrefix = {};
 };
 
 class ProgramProcess {

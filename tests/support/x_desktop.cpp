@@ -264,6 +264,10 @@ void XDesktop::Click(QPoint at, int button) {
                                  "click", std::to_string(button)});
 }
 
+void XDesktop::MovePointer(QPoint to) {
+    RunTool("/usr/bin/xdotool", {"mousemove", std::to_string(to.x()), std::to_string(to.y())});
+}
+
 void XDesktop::PressKey(const XWindow& window, const std::string& key) {
     // No window manager hands out the focus here: give it to the window, then type.
     RunTool("/usr/bin/xdotool",

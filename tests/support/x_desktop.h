@@ -56,6 +56,7 @@ public:
 
     // Moves the pointer there and presses (and releases) a button: 1 left, 2 middle, 3 right.
     void Click(QPoint at, int button);
+    void MovePointer(QPoint to);
     // Gives the window the keyboard focus and types a key by its X name ("Escape", "Return").
     void PressKey(const XWindow& window, const std::string& key);
     // Types keys wherever the keyboard goes now: into an open menu, which holds it.
