@@ -1,5 +1,5 @@
 # The two commands of the README. Everything else lives in scripts/.
-.PHONY: run test deps build
+.PHONY: run test deps build package
 
 deps:
 	@scripts/deps.sh
@@ -13,3 +13,8 @@ run: build
 
 test: deps
 	@scripts/test.sh
+
+# A Debian package of the program in build/, its dependencies computed from the binary.
+package: deps
+	@cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build -j $$(nproc) --target package

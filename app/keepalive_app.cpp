@@ -1,6 +1,7 @@
 #include "app/keepalive_app.h"
 
 #include "app/keepalive_dlg.h"
+#include "app/single_instance.h"
 #include "platform/message_box.h"
 #include "platform/modal_loop.h"
 #include "platform/post_message.h"
@@ -26,6 +27,9 @@ BOOL CKeepAliveApp::InitInstance() {
     InstallQuitSignals([mainWindow] {
         AfterModalLoops([mainWindow] { PostMessage(mainWindow, WM_COMMAND, ID_TRAY_EXIT, 0); });
     });
+    if (m_nInstanceSocket >= 0) {
+        AnswerLaterStarts(m_nInstanceSocket, mainWindow);
+    }
     return TRUE;
 }
 

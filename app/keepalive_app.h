@@ -14,4 +14,6 @@ public:
     void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT) override;
 
     CKeepAliveDlg* m_pKeepAliveDlg;
+    // Where later starts in the session ask this one for its status window; -1 for none.
+    int m_nInstanceSocket = -1;
 };

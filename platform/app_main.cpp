@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/help_viewer.h"
 #include "platform/quit_signals.h"
@@ -16,6 +17,20 @@ bool HasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// A platform or a display the user names is Qt's to use, with no fallback of ours.
+bool NamedOnCommandLine(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        std::string_view option = argv[i];
+        if (option.starts_with("--")) {
+            option.remove_prefix(1);
+        }
+        if (option == "-platform" || option == "-display") {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Creates the QApplication, runs InitInstance and the loop, and ends with ExitInstance.
@@ -39,7 +54,7 @@ int RunApplication(int argc, char** argv) {
 
 int AfxWinMain(int argc, char** argv) {
     CatchQuitSignals();
-    if (!HasDisplay()) {
+    if (!HasDisplay() && !NamedOnCommandLine(argc, argv)) {
         // The probes keep the line alive with no window at all.
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         std::fputs(

@@ -2,7 +2,8 @@
 #pragma once
 
 // Catches the quit signals first of all, creates the QApplication (on the offscreen platform
-// when there is no display, saying so once on standard error), runs AfxGetApp()->InitInstance
+// when there is no display and the command line names neither a platform nor a display, saying
+// so once on standard error), runs AfxGetApp()->InitInstance
 // and, when it succeeds, the event loop until a quit; then ExitInstance. Returns the quit's exit
 // code, or 0 when InitInstance failed. Until InitInstance installs a callback of its own, a quit
 // signal ends the loop with 0. After a thread has been ended by force the process ends here,

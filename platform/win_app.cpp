@@ -1,14 +1,10 @@
 #include "platform/win_app.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <vector>
 
 #include "platform/private_profile.h"
+#include "platform/user_paths.h"
 
 namespace {
 
@@ -21,9 +17,7 @@ HelpViewer* helpViewer = nullptr;
 
 // The executable's file name without its folder and its extension.
 std::string ExecutableName() {
-    std::string path(4096, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-    path.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    const std::string path = ExecutablePath();
     std::string name = path.substr(path.rfind('/') + 1);
     const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) {
@@ -32,35 +26,11 @@ std::string ExecutableName() {
     return name;
 }
 
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && *home != '\0') {
-        return home;
-    }
-    passwd entry{};
-    passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-        found != nullptr && found->pw_dir != nullptr) {
-        return found->pw_dir;
-    }
-    return "/";
-}
-
-// The XDG rule: an empty or relative XDG_CONFIG_HOME is ignored in favour of ~/.config.
-std::string ConfigFolder() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg != nullptr && xdg[0] == '/') {
-        return xdg;
-    }
-    return HomeFolder() + "/.config";
-}
-
 }  // namespace
 
 CWinApp::CWinApp(const char* appName)
     : m_strTitle(appName != nullptr ? CString(appName) : LoadString(kAppTitleStringId)),
-      m_strProfilePath(ConfigFolder() + "/" + ExecutableName() + ".INI"),
+      m_strProfilePath(ConfigHome() + "/" + ExecutableName() + ".INI"),
       m_pPrevious(currentApp.exchange(this)) {}
 
 CWinApp::~CWinApp() {

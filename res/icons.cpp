@@ -7,7 +7,9 @@
 namespace {
 
 #include "res/icons/jack.xpm"
+#include "res/icons/jack_svg.h"
 #include "res/icons/modems.xpm"
+#include "res/icons/modems_svg.h"
 
 constexpr const char* kYellowRed[] = {"U c #FFFF00", "L c #FF0000"};
 constexpr const char* kRedYellow[] = {"U c #FF0000", "L c #FFFF00"};
@@ -15,13 +17,13 @@ constexpr const char* kGreenGreen[] = {"U c #00FF00", "L c #00FF00"};
 constexpr const char* kRedRed[] = {"U c #FF0000", "L c #FF0000"};
 
 const std::array kIcons{
-    IconResource{IDR_MAINFRAME, jack_xpm},
-    IconResource{IDI_STOPPED, jack_xpm},
-    IconResource{IDI_RUNNING, modems_xpm},
-    IconResource{IDI_SENDING, modems_xpm, kYellowRed},
-    IconResource{IDI_RECEIVING, modems_xpm, kRedYellow},
-    IconResource{IDI_CONNECTED, modems_xpm, kGreenGreen},
-    IconResource{IDI_NO_SERVICE, modems_xpm, kRedRed},
+    IconResource{IDR_MAINFRAME, jack_xpm, jack_svg},
+    IconResource{IDI_STOPPED, jack_xpm, jack_svg},
+    IconResource{IDI_RUNNING, modems_xpm, modems_svg},
+    IconResource{IDI_SENDING, modems_xpm, modems_svg, kYellowRed},
+    IconResource{IDI_RECEIVING, modems_xpm, modems_svg, kRedYellow},
+    IconResource{IDI_CONNECTED, modems_xpm, modems_svg, kGreenGreen},
+    IconResource{IDI_NO_SERVICE, modems_xpm, modems_svg, kRedRed},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The real program's tray icon on a StatusNotifierItem host (KDE Plasma, GNOME with the
 // AppIndicator extension): the test is the host, reading the item, activating it and walking and
 // clicking the menu it exports, and judges from the servers' side.
+#include <algorithm>
 #include <thread>
 
 #include "tests/desktop/tethrin_on_desktop.h"
@@ -45,7 +46,13 @@ TEST_F(TrayOnStatusNotifier, TheItemShowsTheStoppedLookAndNoXEmbedIcon) {
     EXPECT_EQ(WaitForToolTip(*item, kStoppedTip), kStoppedTip);
     const std::vector<QImage> pictures = item->IconPixmaps();
     ASSERT_FALSE(pictures.empty());
-    EXPECT_EQ(pictures.front().size(), QSize(32, 32));
+    // The host picks the size it draws: each is drawn for it, the XPM's own 32 by 32 among them.
+    std::vector<QSize> sizes;
+    for (const QImage& picture : pictures) {
+        sizes.push_back(picture.size());
+    }
+    EXPECT_NE(std::find(sizes.begin(), sizes.end(), QSize(32, 32)), sizes.end());
+    EXPECT_NE(std::find(sizes.begin(), sizes.end(), QSize(64, 64)), sizes.end());
     // The wall jack: its yellow plug, no modem lights.
     const LightColours colours = PictureColours(*item);
     EXPECT_GT(colours.yellow, 0) << colours;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <csignal>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/app_main.h"
 #include "platform/post_message.h"
@@ -55,13 +57,16 @@ protected:
 
 // Runs AfxWinMain in this (child) process with no display, or with one named, and exits with
 // its result.
-[[noreturn]] void RunMain(std::function<BOOL()> init, bool display = false) {
+[[noreturn]] void RunMain(std::function<BOOL()> init, bool display = false,
+                          std::vector<std::string> options = {}) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     if (display) {
         // Named, but the platform stays offscreen: there is no real display here.
         setenv("WAYLAND_DISPLAY", "wayland-test", 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    } else {
+        unsetenv("QT_QPA_PLATFORM");
     }
     const std::string runtime = std::string(std::getenv("XDG_CONFIG_HOME")) + "/runtime";
     mkdir(runtime.c_str(), 0700);
@@ -69,9 +74,13 @@ protected:
     int code;
     {
         TestApp app(std::move(init));
-        char name[] = "tethrin";
-        char* argv[] = {name, nullptr};
-        code = AfxWinMain(1, argv);
+        options.insert(options.begin(), "tethrin");
+        std::vector<char*> argv;
+        for (std::string& option : options) {
+            argv.push_back(option.data());
+        }
+        argv.push_back(nullptr);
+        code = AfxWinMain(static_cast<int>(options.size()), argv.data());
     }
     std::fflush(stderr);
     std::exit(code);
@@ -130,6 +139,19 @@ TEST_F(AfxWinMainDeathTest, ClosingTheLastWindowDoesNotEndTheProgram) {
                     return TRUE;
                 }),
                 testing::ExitedWithCode(4), StrEq(kNoDisplayLine + "ExitInstance\n"));
+}
+
+// Qt's own option chooses the platform; with none in the environment, the fallback would have
+// been offscreen, so "minimal" can only come from the command line.
+TEST_F(AfxWinMainDeathTest, APlatformOnTheCommandLineIsQtsToUseWithNoFallback) {
+    EXPECT_EXIT(RunMain(
+                    [] {
+                        std::fprintf(stderr, "%s\n",
+                                     QGuiApplication::platformName().toUtf8().constData());
+                        return FALSE;
+                    },
+                    false, {"-platform", "minimal"}),
+                testing::ExitedWithCode(0), StrEq("minimal\nExitInstance\n"));
 }
 
 }  // namespace

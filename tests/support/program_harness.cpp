@@ -6,9 +6,11 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +59,14 @@ ProgramProcess::ProgramProcess(const std::string& program, const std::string& co
         }
     }
     env.insert(env.end(), options.environment.begin(), options.environment.end());
+    // A runtime folder of its own, unless the test shares one: the program keeps its one-instance
+    // lock there, and programs of tests running side by side must not see each other's.
+    if (std::none_of(env.begin(), env.end(),
+                     [](const std::string& e) { return e.starts_with("XDG_RUNTIME_DIR="); })) {
+        const std::string runtimeDir = configHome + "/" + options.logPrefix + "runtime";
+        mkdir(runtimeDir.c_str(), 0700);
+        env.push_back("XDG_RUNTIME_DIR=" + runtimeDir);
+    }
     std::vector<char*> envp;
     for (std::string& entry : env) {
         envp.push_back(entry.data());

@@ -1,0 +1,158 @@
+#include "app/command_line.h"
+
+#include <unistd.h>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/autostart_entry.h"
+#include "platform/help_viewer.h"
+#include "platform/qt_options.h"
+#include "platform/user_paths.h"
+#include "platform/win_app.h"
+
+namespace {
+
+constexpr const char* kDesktopFile = "tethrin.desktop";
+
+const char* const kUsage =
+    "Usage: tethrin [--autostart on|off] [Qt options]\n"
+    "Keeps an idle network connection from being hung up: at a fixed interval it holds short\n"
+    "conversations with standard services on one host. It lives in the notification area.\n"
+    "\n"
+    "  -h, --help          show this help and exit\n"
+    "      --version       show the version and exit\n"
+    "      --autostart on  start Tethrin with your desktop session, then exit\n"
+    "      --autostart off no longer start it with your desktop session, then exit\n"
+    "\n"
+    "Qt's own options work too, among them -platform NAME and -display DISPLAY.\n"
+    "A second start in the same session shows the running one's status window.\n";
+
+CommandLine Mistake(std::string text) {
+    return {CommandLine::Action::Mistake, "tethrin: " + std::move(text) + " (see tethrin --help)"};
+}
+
+std::string Quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
+// The page the Help command opens, or where it was looked for.
+std::string HelpPageLine() {
+    const std::vector<std::string> candidates = HelpPageCandidates(ExecutablePath());
+    for (const std::string& path : candidates) {
+        if (::access(path.c_str(), R_OK) == 0) {
+            return path;
+        }
+    }
+    std::string line = "not found; looked for";
+    for (const std::string& path : candidates) {
+        line += " " + path;
+    }
+    return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+    bool help = false;
+    bool version = false;
+    std::optional<bool> autostart;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            help = true;
+        } else if (argument == "--version") {
+            version = true;
+        } else if (argument == "--autostart" || argument.starts_with("--autostart=")) {
+            std::string_view value;
+            if (argument != "--autostart") {
+                value = argument.substr(argument.find('=') + 1);
+            } else if (i + 1 < argc) {
+                value = argv[++i];
+            } else {
+                return Mistake("--autostart needs on or off");
+            }
+            if (value != "on" && value != "off") {
+                return Mistake("--autostart takes on or off, not " + Quoted(value));
+            }
+            if (autostart && *autostart != (value == "on")) {
+                return Mistake("--autostart given both on and off");
+            }
+            autostart = value == "on";
+        } else if (const QtOption qt = ClassifyQtOption(argument); qt != QtOption::None) {
+            if (qt == QtOption::WithValue && ++i >= argc) {
+                return Mistake("Qt's option " + Quoted(argument) + " needs a value");
+            }
+        } else if (argument.starts_with('-')) {
+            return Mistake("unknown option " + Quoted(argument));
+        } else {
+            return Mistake("unexpected argument " + Quoted(argument));
+        }
+    }
+    using enum CommandLine::Action;
+    if (help || version) {
+        return {help ? Help : Version, {}};
+    }
+    if (autostart) {
+        return {*autostart ? AutostartOn : AutostartOff, {}};
+    }
+    return {};
+}
+
+namespace {
+
+int Autostart(bool on, std::FILE* out, std::FILE* err) {
+    const std::string path = AutostartPath(kDesktopFile);
+    std::string error;
+    if (on) {
+        const AutostartEntry entry{kDesktopFile, "Tethrin",
+                                   "Keeps an idle network connection from being hung up", "tethrin",
+                                   ExecutablePath()};
+        if (!WriteAutostartEntry(entry, &error)) {
+            std::fprintf(err, "tethrin: %s\n", error.c_str());
+            return 1;
+        }
+        std::fprintf(out, "Tethrin will start with your desktop session: wrote %s\n", path.c_str());
+        return 0;
+    }
+    switch (RemoveAutostartEntry(kDesktopFile, &error)) {
+        case RemoveResult::Removed:
+            std::fprintf(out,
+                         "Tethrin will no longer start with your desktop session: removed %s\n",
+                         path.c_str());
+            return 0;
+        case RemoveResult::Absent:
+            std::fprintf(out,
+                         "Tethrin was not starting with your desktop session: there is no %s\n",
+                         path.c_str());
+            return 0;
+        case RemoveResult::Failed:
+            break;
+    }
+    std::fprintf(err, "tethrin: %s\n", error.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int RunCommandLine(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
+    switch (commandLine.action) {
+        case CommandLine::Action::Help:
+            std::fprintf(out, "%s\nSettings: %s\nHelp page: %s\n", kUsage,
+                         AfxGetApp()->ProfilePath().c_str(), HelpPageLine().c_str());
+            return 0;
+        case CommandLine::Action::Version:
+            std::fprintf(out, "tethrin %s\n", TETHRIN_VERSION);
+            return 0;
+        case CommandLine::Action::AutostartOn:
+        case CommandLine::Action::AutostartOff:
+            return Autostart(commandLine.action == CommandLine::Action::AutostartOn, out, err);
+        case CommandLine::Action::Mistake:
+            std::fprintf(err, "%s\n", commandLine.mistake.c_str());
+            return kUsageStatus;
+        case CommandLine::Action::Start:
+            break;
+    }
+    return 0;
+}

@@ -1,0 +1,20 @@
+// What the program's command line asks for. Tethrin's own options are GNU-style long ones; Qt's
+// options are left for QApplication to read; anything else is a mistake that starts nothing.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+struct CommandLine {
+    enum class Action { Start, Help, Version, AutostartOn, AutostartOff, Mistake };
+    Action action = Action::Start;
+    std::string mistake;  // the one-line message for Mistake
+};
+
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// Carries out every action but Start, writing to `out` and `err`; returns the exit status.
+int RunCommandLine(const CommandLine& commandLine, std::FILE* out, std::FILE* err);
+
+// The status of a command line that is wrong, as the shell's built-ins have it.
+inline constexpr int kUsageStatus = 2;
