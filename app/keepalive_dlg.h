@@ -22,6 +22,7 @@ public:
 
     // Handlers, reached through WindowProc.
     void OnExit();
+    void OnOptions();
     void OnTimer(UINT nIDEvent);
     LRESULT OnProbeResult(WPARAM wParam, LPARAM lParam);
     LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);

@@ -1,64 +1,13 @@
 #include "platform/dialog.h"
 
-#include <QCloseEvent>
-#include <QDialog>
-#include <QKeyEvent>
-#include <QPushButton>
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QtGlobal>
 
 #include "platform/dialog_builder.h"
+#include "platform/dialog_widget.h"
 #include "platform/modal_loop.h"
 #include "platform/post_message.h"
-
-namespace {
-
-// The dialog's window. Enter, Escape and the close box become the commands the original
-// platform made of them, posted to the dialog, so a handler that ends the window never runs
-// inside one of the window's own events.
-class DialogWidget final : public QDialog {
-public:
-    DialogWidget(CDialog* owner, QWidget* parent) : QDialog(parent), m_owner(owner) {}
-
-    void reject() override { PostCommand(IDCANCEL); }
-    void accept() override { PostCommand(IDOK); }
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        const bool plain = e->modifiers() == Qt::NoModifier ||
-                           (e->modifiers() == Qt::KeypadModifier && e->key() == Qt::Key_Enter);
-        if (plain && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-            for (QPushButton* button : findChildren<QPushButton*>()) {
-                if (button->isDefault() && button->isVisible()) {
-                    if (button->isEnabled()) {
-                        button->click();
-                    }
-                    return;
-                }
-            }
-            PostCommand(IDOK);
-            return;
-        }
-        if (e->key() == Qt::Key_Escape) {
-            PostCommand(IDCANCEL);
-            return;
-        }
-        QDialog::keyPressEvent(e);
-    }
-
-    void closeEvent(QCloseEvent* e) override {
-        e->ignore();
-        PostCommand(IDCANCEL);
-    }
-
-private:
-    void PostCommand(int id) {
-        PostMessage(m_owner->GetSafeHwnd(), WM_COMMAND, static_cast<WPARAM>(id), 0);
-    }
-
-    CDialog* m_owner;
-};
-
-}  // namespace
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
     : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
@@ -69,19 +18,37 @@ CDialog::~CDialog() {
     m_controls.clear();
 }
 
+namespace {
+
+QWidget* WidgetOf(CWnd* wnd) {
+    return wnd != nullptr ? wnd->GetWidget() : nullptr;
+}
+
+}  // namespace
+
 BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
     m_nIDTemplate = nIDTemplate;
-    return CreateFromTemplate(FindDialogTemplate(nIDTemplate), pParentWnd, false);
+    m_pParentWnd = pParentWnd;
+    return CreateFromTemplate(FindDialogTemplate(nIDTemplate), WidgetOf(pParentWnd), false);
 }
 
 BOOL CDialog::CreateIndirect(const DialogTemplate& dialogTemplate, CWnd* pParentWnd) {
-    return CreateFromTemplate(&dialogTemplate, pParentWnd, false);
+    m_pParentWnd = pParentWnd;
+    return CreateFromTemplate(&dialogTemplate, WidgetOf(pParentWnd), false);
+}
+
+BOOL CDialog::CreateChild(QWidget* container) {
+    const DialogTemplate* dialogTemplate = FindDialogTemplate(m_nIDTemplate);
+    if (dialogTemplate == nullptr || (dialogTemplate->style & WS_CHILD) == 0) {
+        return FALSE;
+    }
+    return CreateFromTemplate(dialogTemplate, container, false);
 }
 
 INT_PTR CDialog::DoModal() {
     m_nModalResult = -1;
     m_bEnded = false;
-    if (!CreateFromTemplate(FindDialogTemplate(m_nIDTemplate), m_pParentWnd, true)) {
+    if (!CreateFromTemplate(FindDialogTemplate(m_nIDTemplate), WidgetOf(m_pParentWnd), true)) {
         return -1;
     }
     auto* widget = static_cast<QDialog*>(GetWidget());
@@ -106,29 +73,42 @@ void CDialog::EndDialog(int nResult) {
     }
 }
 
-BOOL CDialog::CreateFromTemplate(const DialogTemplate* dialogTemplate, CWnd* pParentWnd,
+BOOL CDialog::CreateFromTemplate(const DialogTemplate* dialogTemplate, QWidget* parentWidget,
                                  bool modal) {
     if (dialogTemplate == nullptr || GetSafeHwnd()) {
         return FALSE;
     }
-    m_pParentWnd = pParentWnd;
     m_bModal = modal;
-    auto* widget =
-        new DialogWidget(this, pParentWnd != nullptr ? pParentWnd->GetWidget() : nullptr);
+    const bool child = (dialogTemplate->style & WS_CHILD) != 0;
+    QWidget* widget = child ? new QWidget(parentWidget) : new DialogWidget(this, parentWidget);
     for (const auto& [id, control] : BuildDialog(*dialogTemplate, widget)) {
         m_controls.push_back(Control{id, control, nullptr, nullptr});
-        if (auto* button = qobject_cast<QPushButton*>(control)) {
-            QObject::connect(button, &QPushButton::clicked, button, [this, commandId = id] {
+        // Every button tells its dialog of a click (BN_CLICKED, which is 0 in the high word).
+        if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            QObject::connect(button, &QAbstractButton::clicked, button, [this, commandId = id] {
                 PostMessage(GetSafeHwnd(), WM_COMMAND, static_cast<WPARAM>(commandId), 0);
             });
         }
     }
     AttachWidget(widget, true);
-    OnInitDialog();
+    if (OnInitDialog()) {
+        FocusFirstControl();
+    }
     if (!modal && (dialogTemplate->style & WS_VISIBLE) != 0 && GetWidget() != nullptr) {
         ShowWindow(SW_SHOWNORMAL);
     }
     return TRUE;
+}
+
+void CDialog::FocusFirstControl() {
+    for (const Control& control : m_controls) {
+        QWidget* widget = control.widget;
+        if (widget != nullptr && (widget->focusPolicy() & Qt::TabFocus) != 0 &&
+            widget->isEnabled() && !widget->isHidden()) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 CDialog::Control* CDialog::FindControl(int nID) {
@@ -214,6 +194,35 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
     }
     return CWnd::WindowProc(message, wParam, lParam);
+}
+
+CWnd* CDataExchange::PrepareCtrl(int nIDC) {
+    m_idLastControl = nIDC;
+    m_bEditLastControl = false;
+    CWnd* control = m_pDlgWnd->GetDlgItem(nIDC);
+    if (control == nullptr) {
+        qWarning("Data exchange: no control %d in the dialog", nIDC);
+    }
+    return control;
+}
+
+CWnd* CDataExchange::PrepareEditCtrl(int nIDC) {
+    CWnd* control = PrepareCtrl(nIDC);
+    m_bEditLastControl = true;
+    return control;
+}
+
+void CDataExchange::Fail() {
+    CWnd* control = m_idLastControl != 0 ? m_pDlgWnd->GetDlgItem(m_idLastControl) : nullptr;
+    if (m_bSaveAndValidate && control != nullptr && control->GetWidget() != nullptr) {
+        QWidget* widget = control->GetWidget();
+        widget->setFocus(Qt::OtherFocusReason);
+        // So that what the user types next replaces what was refused.
+        if (auto* edit = qobject_cast<QLineEdit*>(widget); m_bEditLastControl && edit != nullptr) {
+            edit->selectAll();
+        }
+    }
+    throw DataExchangeFailure{};
 }
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {

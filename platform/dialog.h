@@ -20,10 +20,20 @@ public:
     CDataExchange(CDialog* pDlgWnd, BOOL bSaveAndValidate)
         : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd) {}
 
-    [[noreturn]] void Fail() { throw DataExchangeFailure{}; }
+    // The control the exchanges that follow concern, so that a failure can put the focus back
+    // on it; null (and a warning) when the dialog has no such control.
+    CWnd* PrepareCtrl(int nIDC);
+    // The same for an edit box, whose text is also selected on a failure.
+    CWnd* PrepareEditCtrl(int nIDC);
+    // Ends the exchange as failed, the focus on the last prepared control when saving.
+    [[noreturn]] void Fail();
 
     BOOL m_bSaveAndValidate;  // TRUE: controls to members; FALSE: members to controls
     CDialog* m_pDlgWnd;
+
+private:
+    int m_idLastControl = 0;
+    bool m_bEditLastControl = false;
 };
 
 class CDialog : public CWnd {
@@ -39,7 +49,7 @@ public:
     // without one.
     virtual INT_PTR DoModal();
     // Modal: ends DoModal with nResult. Modeless: hides the window.
-    void EndDialog(int nResult);
+    virtual void EndDialog(int nResult);
 
     // The control with that id (the member bound to it, if any); null when there is none.
     CWnd* GetDlgItem(int nID);
@@ -48,7 +58,12 @@ public:
     BOOL DestroyWindow() override;
 
 protected:
-    // Runs UpdateData(FALSE); ends the dialog with -1 when that fails.
+    // The window of a template with WS_CHILD, inside container; OnInitDialog runs before this
+    // returns. FALSE when there is no such template or the window exists already.
+    BOOL CreateChild(QWidget* container);
+
+    // Runs UpdateData(FALSE); ends the dialog with -1 when that fails. TRUE puts the focus on
+    // the first control that takes it from the Tab key.
     virtual BOOL OnInitDialog();
     virtual void DoDataExchange(CDataExchange* pDX);
     // UpdateData(TRUE), then EndDialog(IDOK).
@@ -67,8 +82,10 @@ private:
         std::unique_ptr<CWnd> temporary;  // a handle GetDlgItem made for it
     };
 
-    BOOL CreateFromTemplate(const DialogTemplate* dialogTemplate, CWnd* pParentWnd, bool modal);
+    BOOL CreateFromTemplate(const DialogTemplate* dialogTemplate, QWidget* parentWidget,
+                            bool modal);
     Control* FindControl(int nID);
+    void FocusFirstControl();
     void ReleaseControls();
 
     UINT m_nIDTemplate;

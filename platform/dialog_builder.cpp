@@ -1,23 +1,78 @@
 #include "platform/dialog_builder.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QValidator>
 #include <QVariant>
+#include <algorithm>
 
 namespace {
 
 constexpr char kIconProperty[] = "tethrinIcon";
+constexpr char kSortedProperty[] = "tethrinSorted";
+constexpr char kLimitProperty[] = "tethrinTextLimit";
 constexpr int kIconSize = 32;
 
 int MulDiv(int number, int numerator, int denominator) {
     return (number * numerator + denominator / 2) / denominator;
 }
 
+// A single-line box holds no line break, and no more than its limit: a line break typed or
+// pasted is dropped, and of what is typed or pasted past the limit only what fits is kept.
+class SingleLineValidator final : public QValidator {
+public:
+    explicit SingleLineValidator(QLineEdit* edit) : QValidator(edit) {}
+
+    State validate(QString& input, int& pos) const override {
+        for (qsizetype i = input.size() - 1; i >= 0; --i) {
+            if (input[i] == QLatin1Char('\n') || input[i] == QLatin1Char('\r')) {
+                input.remove(i, 1);
+                if (i < pos) {
+                    --pos;
+                }
+            }
+        }
+        // What was just put in ends at the cursor: its end is what goes.
+        const int limit = parent()->property(kLimitProperty).toInt();
+        if (const qsizetype excess = input.size() - limit; limit > 0 && excess > 0) {
+            const qsizetype from = std::max<qsizetype>(0, pos - excess);
+            input.remove(from, excess);
+            pos = static_cast<int>(from);
+        }
+        return Acceptable;
+    }
+};
+
+QLineEdit* SingleLineEdit(QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setValidator(new SingleLineValidator(edit));
+    return edit;
+}
+
+QComboBox* DropDownCombo(const DialogControl& control, QWidget* dialog) {
+    auto* combo = new QComboBox(dialog);
+    combo->setEditable(true);
+    combo->setLineEdit(SingleLineEdit(combo));
+    // The list takes only what the program adds, and typing completes nothing.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setCompleter(nullptr);
+    combo->setProperty(kSortedProperty, (control.style & CBS_SORT) != 0);
+    return combo;
+}
+
 Qt::WindowFlags WindowFlagsOf(const DialogTemplate& dialogTemplate) {
+    if ((dialogTemplate.style & WS_CHILD) != 0) {
+        return Qt::Widget;
+    }
     // A window with a task bar button, or a dialog that goes with its owner.
     Qt::WindowFlags flags =
         (dialogTemplate.exStyle & WS_EX_APPWINDOW) != 0 ? Qt::Window : Qt::Dialog;
@@ -44,8 +99,26 @@ QWidget* CreateControl(const DialogControl& control, QWidget* dialog) {
             label->setText(text);
             return label;
         }
+        case DialogControlKind::RightText: {
+            auto* label = new QLabel(dialog);
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+            label->setText(text);
+            return label;
+        }
         case DialogControlKind::Icon:
             return new QLabel(dialog);
+        case DialogControlKind::Edit:
+            return SingleLineEdit(dialog);
+        case DialogControlKind::DropDownCombo:
+            return DropDownCombo(control, dialog);
+        case DialogControlKind::AutoCheckBox:
+            return new QCheckBox(text, dialog);
+        case DialogControlKind::AutoRadioButton: {
+            auto* radio = new QRadioButton(text, dialog);
+            radio->setAutoExclusive(false);  // its group decides, below
+            return radio;
+        }
         case DialogControlKind::PushButton:
         case DialogControlKind::DefPushButton: {
             auto* button = new QPushButton(text, dialog);
@@ -90,17 +163,52 @@ std::vector<std::pair<int, QWidget*>> BuildDialog(const DialogTemplate& dialogTe
     dialog->setFixedSize(units.ToPixels(0, 0, dialogTemplate.cx, dialogTemplate.cy).size());
 
     std::vector<std::pair<int, QWidget*>> controls;
+    QButtonGroup* radioGroup = nullptr;
     for (const DialogControl& control : dialogTemplate.controls) {
         QWidget* widget = CreateControl(control, dialog);
-        widget->setGeometry(units.ToPixels(control.x, control.y, control.cx, control.cy));
+        QRect place = units.ToPixels(control.x, control.y, control.cx, control.cy);
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            // The template's height is the dropped list's; the box itself is one line high.
+            const int boxHeight = combo->sizeHint().height();
+            const int lineHeight = std::max(1, combo->fontMetrics().height());
+            combo->setMaxVisibleItems(std::max(1, (place.height() - boxHeight) / lineHeight));
+            place.setHeight(boxHeight);
+        }
+        widget->setGeometry(place);
         if (control.kind == DialogControlKind::Icon && control.iconId != 0) {
             SetStaticIcon(static_cast<QLabel*>(widget), LoadIcon(control.iconId));
+        }
+        if (widget->focusPolicy() != Qt::NoFocus && (control.style & WS_TABSTOP) == 0) {
+            widget->setFocusPolicy(Qt::ClickFocus);
+        }
+        // A group of automatic radio buttons runs from one that starts a group up to the next
+        // control that starts one.
+        if ((control.style & WS_GROUP) != 0) {
+            radioGroup = nullptr;
+        }
+        if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+            if (radioGroup == nullptr) {
+                radioGroup = new QButtonGroup(dialog);
+            }
+            radioGroup->addButton(radio);
         }
         if (control.id != IDC_STATIC) {
             controls.emplace_back(control.id, widget);
         }
     }
     return controls;
+}
+
+bool SetTextLimit(QLineEdit* edit, int nMaxChars) {
+    if (dynamic_cast<const SingleLineValidator*>(edit->validator()) == nullptr) {
+        return false;
+    }
+    edit->setProperty(kLimitProperty, nMaxChars);
+    return true;
+}
+
+bool IsSortedCombo(const QComboBox* combo) {
+    return combo->property(kSortedProperty).toBool();
 }
 
 void SetStaticIcon(QLabel* label, HICON icon) {

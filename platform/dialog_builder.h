@@ -10,7 +10,9 @@
 #include "platform/dialog_template.h"
 #include "platform/icon.h"
 
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QWidget;
 
 // Pixels per 4 horizontal and per 8 vertical dialog units.
@@ -29,6 +31,13 @@ DialogBaseUnits BaseUnitsOf(const QFont& font);
 // template order. Returns the controls that have ids.
 std::vector<std::pair<int, QWidget*>> BuildDialog(const DialogTemplate& dialogTemplate,
                                                   QWidget* dialog);
+
+// The most characters a single-line box of a template takes, typed or pasted; 0 for no limit of
+// its own. False for a box the templates did not make.
+bool SetTextLimit(QLineEdit* edit, int nMaxChars);
+
+// Whether the template asked the combo box to keep its list sorted.
+bool IsSortedCombo(const QComboBox* combo);
 
 // The picture of an icon static; a null icon clears it. The control takes the icon's size.
 void SetStaticIcon(QLabel* label, HICON icon);

@@ -8,6 +8,7 @@
 #include "platform/win_types.h"
 
 inline constexpr UINT MB_OK = 0x0000;
+inline constexpr UINT MB_ICONEXCLAMATION = 0x0030;
 
 // Main thread only. Returns IDOK.
 int AfxMessageBox(const CString& text, UINT type = MB_OK);

@@ -1,12 +1,14 @@
 #include "platform/wnd.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QObject>
 #include <QTimerEvent>
 #include <QWidget>
@@ -51,6 +53,10 @@ void SetWidgetText(QWidget* widget, const QString& text) {
         button->setText(text);
     } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
         group->setTitle(text);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->setText(text);
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->isEditable()) {
+        combo->setEditText(text);
     }
 }
 
@@ -66,6 +72,12 @@ QString WidgetText(const QWidget* widget) {
     }
     if (auto* group = qobject_cast<const QGroupBox*>(widget)) {
         return group->title();
+    }
+    if (auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+        return edit->text();
+    }
+    if (auto* combo = qobject_cast<const QComboBox*>(widget)) {
+        return combo->currentText();
     }
     return {};
 }
@@ -324,6 +336,19 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
 
 BOOL CWnd::IsWindowVisible() const {
     return m_pWidget && m_pWidget->isVisible() ? TRUE : FALSE;
+}
+
+BOOL CWnd::EnableWindow(BOOL bEnable) {
+    if (!m_pWidget) {
+        return FALSE;
+    }
+    const BOOL wasDisabled = m_pWidget->isEnabled() ? FALSE : TRUE;
+    m_pWidget->setEnabled(bEnable != FALSE);
+    return wasDisabled;
+}
+
+BOOL CWnd::IsWindowEnabled() const {
+    return m_pWidget && m_pWidget->isEnabled() ? TRUE : FALSE;
 }
 
 void CWnd::UpdateWindow() {

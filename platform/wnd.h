@@ -49,7 +49,12 @@ public:
     // SW_HIDE or SW_SHOWNORMAL; nonzero when the window was visible before.
     BOOL ShowWindow(int nCmdShow);
     BOOL IsWindowVisible() const;
+    // Nonzero when the window was disabled before.
+    BOOL EnableWindow(BOOL bEnable = TRUE);
+    BOOL IsWindowEnabled() const;
     void UpdateWindow();
+    // A window's caption, a static's or a button's text, the text of an edit box or of a combo
+    // box's edit part.
     void SetWindowText(const CString& text);
     CString GetWindowText() const;
     void GetWindowText(CString& text) const;

@@ -28,6 +28,33 @@ constexpr std::array kKeepAliveControls{
     DialogControl{IDC_TIME_STATUS, LeftText, "", 0, 44, 155, 168, 9},
 };
 
+// The Options sheet's pages.
+constexpr DWORD kPageStyle = WS_CHILD | WS_CAPTION | DS_SETFONT;
+
+constexpr std::array kPropertiesControls{
+    DialogControl{IDC_STATIC, RightText, "Host:", 0, 18, 14, 23, 11},
+    DialogControl{IDC_HOST_COMBO, DropDownCombo, "", 0, 48, 12, 129, 92, CBS_SORT | WS_TABSTOP},
+    DialogControl{IDC_STATIC, RightText, "Interval (s):", 0, 5, 33, 37, 11},
+    DialogControl{IDC_INTERVAL, Edit, "", 0, 48, 32, 60, 12, WS_TABSTOP},
+    DialogControl{IDC_STATIC, GroupBox, "Connection Check", 0, 7, 54, 213, 49},
+    DialogControl{IDC_MANUAL, AutoRadioButton, "Manual (Recommended for Windows 95 Users)", 0, 15,
+                  70, 165, 9, WS_GROUP | WS_TABSTOP},
+    DialogControl{IDC_AUTOMATIC, AutoRadioButton, "Automatic (Recommended for Windows NT Users)", 0,
+                  15, 86, 174, 9, WS_TABSTOP},
+};
+
+constexpr std::array kAdvancedControls{
+    DialogControl{IDC_CHK_ECHO, AutoCheckBox, "Echo", 0, 15, 15, 48, 11, WS_TABSTOP},
+    DialogControl{IDC_CHK_DISCARD, AutoCheckBox, "Discard", 0, 15, 33, 49, 8, WS_TABSTOP},
+    DialogControl{IDC_CHK_FTP, AutoCheckBox, "FTP", 0, 15, 48, 48, 11, WS_TABSTOP},
+    DialogControl{IDC_CHK_TELNET, AutoCheckBox, "Telnet", 0, 126, 15, 48, 11, WS_TABSTOP},
+    DialogControl{IDC_CHK_SMTP, AutoCheckBox, "SMTP", 0, 126, 33, 48, 11, WS_TABSTOP},
+    DialogControl{IDC_CHK_TIME_SERVER, AutoCheckBox, "Time Server", 0, 126, 48, 60, 11, WS_TABSTOP},
+    DialogControl{IDC_CHK_ALL_SERVICES, AutoCheckBox, "All Services (Not Recommended)", 0, 16, 72,
+                  206, 11, WS_TABSTOP},
+    DialogControl{IDC_GRP_SERVICES, GroupBox, "Tag Services", 0, 7, 4, 214, 60},
+};
+
 // The About box: the application icon, OK, and the one line that names the product and the
 // version the build carries.
 constexpr std::array kAboutControls{
@@ -43,6 +70,10 @@ constexpr std::array kDialogs{
     DialogTemplate{IDD_KEEPALIVE_DIALOG, "Tethrin",
                    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, WS_EX_APPWINDOW,
                    232, 190, "MS Sans Serif", 8, kKeepAliveControls},
+    DialogTemplate{IDD_PROPERTIES, "Properties", kPageStyle, 0, 227, 111, "MS Sans Serif", 8,
+                   kPropertiesControls},
+    DialogTemplate{IDD_ADVANCED, "Advanced", kPageStyle, 0, 229, 106, "MS Sans Serif", 8,
+                   kAdvancedControls},
 };
 
 }  // namespace

@@ -20,6 +20,7 @@ inline constexpr UINT IDS_TIP_RECEIVING = 32782;
 inline constexpr UINT IDS_TIP_CONNECTED = 32783;
 inline constexpr UINT IDS_TIP_NO_SERVICE = 32784;
 inline constexpr UINT AFX_IDS_APP_TITLE = 0xE000;
+inline constexpr UINT AFX_IDP_PARSE_INT_RANGE = 61714;
 inline constexpr UINT AFX_IDP_PARSE_UINT = 61719;
 // Winsock error texts take 0xE001..0xE036; only the fallback is named, the rest are reached
 // through the error-code table.

@@ -75,6 +75,7 @@ constexpr std::array kStrings{
     StringResource{IDS_WINSOCK_ERROR_NOT_DEFINED, "Winsock error not defined"},
     StringResource{0xE035, "Winsock Error"},
     StringResource{0xE036, "PF address not supported"},
+    StringResource{AFX_IDP_PARSE_INT_RANGE, "Please enter an integer between %1 and %2."},
     StringResource{AFX_IDP_PARSE_UINT, "Please enter a positive integer."},
 };
 

@@ -1,0 +1,29 @@
+// The Properties page of the Options sheet: the host (with its history), the interval and the
+// connection-check mode.
+#pragma once
+
+#include "platform/button.h"
+#include "platform/combo_box.h"
+#include "platform/property_page.h"
+
+class CKeepAliveDlg;
+
+class COptionsPropPage1 : public CPropertyPage {
+public:
+    // Loads the host and the interval; the mode and the history are read when the page opens.
+    explicit COptionsPropPage1(CKeepAliveDlg* pParentDlg);
+    ~COptionsPropPage1() override;
+
+    CString m_strHost;
+    CKeepAliveDlg* m_pParentDlg;
+    CComboBox m_cbHost;
+    CButton m_btnManual;
+    CButton m_btnAutomatic;
+    UINT m_nInterval;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    // Stores the page; an empty host is refused and ends the sheet's run with IDS_NO_HOST.
+    void OnOK() override;
+};

@@ -1,0 +1,419 @@
+// The Options sheet as a user meets it: the Options command on the main window, keys typed into
+// its boxes, tabs and buttons clicked, and what the profile file holds afterwards.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <optional>
+#include <string>
+
+#include "app/keepalive_dlg.h"
+#include "platform/message_box.h"
+#include "platform/profile_text.h"
+#include "platform/version.h"
+#include "platform/win_app.h"
+#include "settings/profile_keys.h"
+#include "tests/support/file_text.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/process_events.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Step = ModalDriver::Step;
+
+const char* const kServiceBoxes[] = {"Echo", "Discard", "FTP", "Telnet", "SMTP", "Time Server"};
+constexpr const char* kAllServices = "All Services (Not Recommended)";
+constexpr const char* kManual = "Manual (Recommended for Windows 95 Users)";
+constexpr const char* kAutomatic = "Automatic (Recommended for Windows NT Users)";
+
+// The sheet's widgets, found as a user finds them: by kind and by label.
+QComboBox* HostBox(QWidget* sheet) {
+    return sheet->findChild<QComboBox*>();
+}
+
+QLineEdit* IntervalBox(QWidget* sheet) {
+    for (auto* edit : sheet->findChildren<QLineEdit*>()) {
+        if (qobject_cast<QComboBox*>(edit->parentWidget()) == nullptr) {
+            return edit;
+        }
+    }
+    return nullptr;
+}
+
+QAbstractButton* Labelled(QWidget* sheet, const char* text) {
+    for (auto* button : sheet->findChildren<QAbstractButton*>()) {
+        if (button->text() == QString::fromUtf8(text)) {
+            return button;
+        }
+    }
+    ADD_FAILURE() << "no control labelled " << text;
+    return nullptr;
+}
+
+int ActiveTab(QWidget* sheet) {
+    return sheet->findChild<QTabWidget*>()->currentIndex();
+}
+
+QStringList HistoryShown(QWidget* sheet) {
+    QStringList entries;
+    for (int i = 0; i < HostBox(sheet)->count(); ++i) {
+        entries << HostBox(sheet)->itemText(i);
+    }
+    return entries;
+}
+
+class OptionsSheet : public testing::Test {
+protected:
+    void SetUp() override {
+        // A main window that is stopped, so that nothing is probed; then no file at all.
+        unlink(Path().c_str());
+        AfxGetApp()->WriteProfileInt(kSectionProperties, kKeyAutomatic, 0);
+        m_dlg = new CKeepAliveDlg(nullptr);
+        unlink(Path().c_str());
+    }
+
+    void TearDown() override { m_dlg->OnExit(); }
+
+    static const std::string& Path() { return AfxGetApp()->ProfilePath(); }
+    static std::string File() { return ReadWholeFile(Path()); }
+    static void HandEdit(const std::string& text) { WriteWholeFile(Path(), text); }
+
+    // A value as the file holds it, or none.
+    static std::optional<std::string> Stored(const char* section, const char* key) {
+        const std::string text = File();
+        const ParsedProfile parsed = ParseProfile(text);
+        const std::string* value = parsed.Find(section, key);
+        return value != nullptr ? std::optional<std::string>(*value) : std::nullopt;
+    }
+
+    // The Options command, with one step for each time the sheet shows.
+    void Options(std::vector<Step> steps) {
+        ModalDriver driver(std::move(steps));
+        m_dlg->OnOptions();
+    }
+
+    MessageBoxRecorder m_boxes;
+    CKeepAliveDlg* m_dlg = nullptr;
+};
+
+TEST_F(OptionsSheet, AnEmptyHostIsRefusedAndTheSheetComesBackWithTheStoredHost) {
+    HandEdit("[Properties]\nDefault Host=stored.example\n");
+    const std::string before = File();
+    Options({
+        [](QWidget* sheet) {
+            EXPECT_EQ(HostBox(sheet)->currentText(), QString("stored.example"));
+            user::Retype(IntervalBox(sheet), "45");
+            user::Retype(HostBox(sheet), "");
+            user::Press(sheet, "OK");
+        },
+        [&](QWidget* sheet) {
+            ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+            EXPECT_EQ(m_boxes.Boxes()[0].text, "No host entered. Please enter a valid host.");
+            EXPECT_EQ(m_boxes.Boxes()[0].type, MB_OK | MB_ICONEXCLAMATION);
+            EXPECT_EQ(m_boxes.Boxes()[0].caption, "Tethrin");
+            EXPECT_EQ(HostBox(sheet)->currentText(), QString("stored.example"));
+            EXPECT_EQ(IntervalBox(sheet)->text(), QString("45")) << "the last validated one";
+            user::Press(sheet, "Cancel");
+        },
+    });
+    EXPECT_EQ(File(), before);
+}
+
+// The user pressed OK and was told it did not take: nothing of the sheet is stored, the
+// Advanced page's marks included, and the sheet comes back as it opened.
+TEST_F(OptionsSheet, ARefusedOkStoresNeitherPage) {
+    Options({
+        [](QWidget* sheet) {
+            user::ChooseTab(sheet, 1);
+            user::Tick(Labelled(sheet, "FTP"));
+            user::ChooseTab(sheet, 0);
+            user::Retype(HostBox(sheet), "");
+            user::Press(sheet, "OK");
+        },
+        [](QWidget* sheet) {
+            user::ChooseTab(sheet, 1);
+            EXPECT_FALSE(Labelled(sheet, "FTP")->isChecked());
+            user::Press(sheet, "Cancel");
+        },
+    });
+    EXPECT_EQ(File(), "") << "no file was made";
+    EXPECT_EQ(m_boxes.Boxes().size(), 1u);
+}
+
+TEST_F(OptionsSheet, AHostOfBlanksOnlyIsStoredAsTyped) {
+    Options({[](QWidget* sheet) {
+        user::Retype(HostBox(sheet), "   ");
+        user::Press(sheet, "OK");
+    }});
+    EXPECT_NE(File().find("Default Host=   \n"), std::string::npos) << File();
+    EXPECT_NE(File().find("Host0=   \n"), std::string::npos) << File();
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+TEST_F(OptionsSheet, ANewHostIsInTheHistoryAtItsSortedPlaceNextTime) {
+    HandEdit("[Hosts]\nHost0=alpha.example\nHost1=zulu.example\n");
+    Options({[](QWidget* sheet) {
+        EXPECT_EQ(HistoryShown(sheet), (QStringList{"alpha.example", "zulu.example"}));
+        user::Retype(HostBox(sheet), "Mike.example");
+        user::Press(sheet, "OK");
+    }});
+    EXPECT_EQ(Stored(kSectionHosts, "Host0"), "alpha.example");
+    EXPECT_EQ(Stored(kSectionHosts, "Host1"), "Mike.example");
+    EXPECT_EQ(Stored(kSectionHosts, "Host2"), "zulu.example");
+    Options({[](QWidget* sheet) {
+        EXPECT_EQ(HistoryShown(sheet),
+                  (QStringList{"alpha.example", "Mike.example", "zulu.example"}));
+        EXPECT_EQ(HostBox(sheet)->currentText(), QString("Mike.example"));
+        user::Press(sheet, "Cancel");
+    }});
+}
+
+TEST_F(OptionsSheet, AHostDifferingOnlyInCaseIsStoredAsTypedWithNoSecondEntry) {
+    HandEdit("[Hosts]\nHost0=Example.com\n");
+    Options({[](QWidget* sheet) {
+        user::Retype(HostBox(sheet), "EXAMPLE.COM");
+        user::Press(sheet, "OK");
+    }});
+    EXPECT_EQ(Stored(kSectionProperties, kKeyDefaultHost), "EXAMPLE.COM");
+    EXPECT_EQ(Stored(kSectionHosts, "Host0"), "Example.com");
+    EXPECT_EQ(Stored(kSectionHosts, "Host1"), std::nullopt);
+}
+
+TEST_F(OptionsSheet, TheHostBoxTakesNoMoreThanOkReadsAndNoLineBreak) {
+    const std::string longest(127, 'h');
+    Options({
+        [&](QWidget* sheet) {
+            user::Retype(HostBox(sheet), QString::fromStdString(longest + "xyz"));
+            EXPECT_EQ(HostBox(sheet)->currentText().toStdString(), longest);
+            user::Press(sheet, "OK");
+        },
+    });
+    EXPECT_EQ(Stored(kSectionProperties, kKeyDefaultHost), longest);
+
+    QGuiApplication::clipboard()->setText("pasted.example\r\n");
+    Options({
+        [](QWidget* sheet) {
+            user::Retype(HostBox(sheet), "");
+            user::PressKey(HostBox(sheet)->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+            user::Press(sheet, "OK");
+        },
+    });
+    EXPECT_EQ(Stored(kSectionProperties, kKeyDefaultHost), "pasted.example");
+    EXPECT_EQ(File().find('\r'), std::string::npos);
+}
+
+struct RefusedInterval {
+    const char* text;
+    bool byTab;  // left by choosing the Advanced tab, or by OK
+};
+
+class OptionsSheetInterval : public OptionsSheet,
+                             public testing::WithParamInterface<RefusedInterval> {};
+
+TEST_P(OptionsSheetInterval, TextThatIsNoPositiveIntegerIsRefusedAndThePageStays) {
+    Options({[](QWidget* sheet) {
+        user::Retype(IntervalBox(sheet), QString::fromUtf8(GetParam().text));
+        if (GetParam().byTab) {
+            user::ChooseTab(sheet, 1);
+        } else {
+            user::Press(sheet, "OK");
+            ProcessEventsFor(50ms);
+        }
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_EQ(ActiveTab(sheet), 0);
+        EXPECT_EQ(sheet->focusWidget(), IntervalBox(sheet));
+        user::Press(sheet, "Cancel");
+    }});
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].text, "Please enter a positive integer.");
+    EXPECT_EQ(File(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, OptionsSheetInterval,
+                         testing::Values(RefusedInterval{"abc", false},
+                                         RefusedInterval{"abc", true},
+                                         RefusedInterval{"12a", false},
+                                         RefusedInterval{"12a", true}, RefusedInterval{"", false},
+                                         RefusedInterval{"", true}));
+
+TEST_F(OptionsSheet, AnIntervalOfZeroOrWithBlanksAroundIsStoredAsTheNumber) {
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {{"0", "0"}, {" 30 ", "30"}, {"3000000000", "-1294967296"}};
+    for (const auto& c : cases) {
+        Options({[&](QWidget* sheet) {
+            user::Retype(IntervalBox(sheet), c.typed);
+            user::Press(sheet, "OK");
+        }});
+        EXPECT_EQ(Stored(kSectionProperties, kKeyInterval), c.stored) << c.typed;
+    }
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+TEST_F(OptionsSheet, WithNoFileTheModeFollowsTheSystemAndTheAdvancedPageItsDefaults) {
+    struct Case {
+        std::optional<DWORD> version;
+        const char* checked;
+        const char* unchecked;
+    };
+    const Case cases[] = {
+        {std::nullopt, kAutomatic, kManual},  // this system: not of the Windows 95 family
+        {0x80000004, kManual, kAutomatic},
+    };
+    for (const Case& c : cases) {
+        std::optional<ScopedVersion> version;
+        if (c.version) {
+            version.emplace(*c.version);
+        }
+        Options({[&](QWidget* sheet) {
+            EXPECT_TRUE(Labelled(sheet, c.checked)->isChecked()) << c.checked;
+            EXPECT_FALSE(Labelled(sheet, c.unchecked)->isChecked()) << c.unchecked;
+            EXPECT_EQ(HostBox(sheet)->currentText(), QString("localhost"));
+            EXPECT_EQ(IntervalBox(sheet)->text(), QString("60"));
+            EXPECT_EQ(HostBox(sheet)->count(), 0);
+            EXPECT_EQ(sheet->focusWidget(), HostBox(sheet)) << "the first box takes the focus";
+            user::ChooseTab(sheet, 1);
+            for (const char* box : kServiceBoxes) {
+                EXPECT_EQ(Labelled(sheet, box)->isChecked(), std::string(box) == "Echo") << box;
+                EXPECT_TRUE(Labelled(sheet, box)->isEnabled()) << box;
+            }
+            EXPECT_FALSE(Labelled(sheet, kAllServices)->isChecked());
+            user::Press(sheet, "Cancel");
+        }});
+    }
+    EXPECT_EQ(File(), "");
+}
+
+TEST_F(OptionsSheet, OkOnTheAdvancedPageStillAppliesTheProperties) {
+    Options({[](QWidget* sheet) {
+        user::Retype(HostBox(sheet), "new.example");
+        user::Retype(IntervalBox(sheet), "5");
+        user::Tick(Labelled(sheet, kManual));
+        user::ChooseTab(sheet, 1);
+        user::Tick(Labelled(sheet, "SMTP"));
+        user::Press(sheet, "OK");
+    }});
+    EXPECT_EQ(Stored(kSectionProperties, kKeyDefaultHost), "new.example");
+    EXPECT_EQ(Stored(kSectionProperties, kKeyInterval), "5");
+    EXPECT_EQ(Stored(kSectionProperties, kKeyAutomatic), "0");
+    EXPECT_EQ(Stored(kSectionHosts, "Host0"), "new.example");
+    const char* const expected[] = {"1", "0", "0", "0", "1", "0"};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(Stored(kSectionAdvanced, kServiceKeys[i]), expected[i]) << kServiceKeys[i];
+    }
+    EXPECT_EQ(Stored(kSectionAdvanced, kKeyAllServices), "0");
+}
+
+std::vector<bool> Marks(QWidget* sheet) {
+    std::vector<bool> marks;
+    for (const char* box : kServiceBoxes) {
+        marks.push_back(Labelled(sheet, box)->isChecked());
+    }
+    return marks;
+}
+
+bool ServiceBoxesEnabled(QWidget* sheet, bool enabled) {
+    bool all = sheet->findChild<QGroupBox*>() != nullptr;
+    for (auto* group : sheet->findChildren<QGroupBox*>()) {
+        if (group->title() == QString("Tag Services")) {
+            all = all && group->isEnabled() == enabled;
+        }
+    }
+    for (const char* box : kServiceBoxes) {
+        all = all && Labelled(sheet, box)->isEnabled() == enabled;
+    }
+    return all;
+}
+
+TEST_F(OptionsSheet, AllServicesGreysTheBoxesKeepsTheirMarksAndStoresAllSix) {
+    const std::vector<bool> chosen{true, false, true, false, false, false};  // Echo and FTP
+    Options({[&](QWidget* sheet) {
+        user::ChooseTab(sheet, 1);
+        user::Tick(Labelled(sheet, "FTP"));
+        user::Tick(Labelled(sheet, kAllServices));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return ServiceBoxesEnabled(sheet, false); }));
+        EXPECT_EQ(Marks(sheet), chosen);
+        user::Tick(Labelled(sheet, "Telnet"));  // greyed: the click does nothing
+        EXPECT_EQ(Marks(sheet), chosen);
+        user::Press(sheet, "OK");
+    }});
+    for (const char* key : kServiceKeys) {
+        EXPECT_EQ(Stored(kSectionAdvanced, key), "1") << key;
+    }
+    EXPECT_EQ(Stored(kSectionAdvanced, kKeyAllServices), "1");
+
+    // Next time all seven are checked and the six greyed; unchecking All Services gives them
+    // back as they are, all six selected.
+    Options({[](QWidget* sheet) {
+        user::ChooseTab(sheet, 1);
+        EXPECT_TRUE(Labelled(sheet, kAllServices)->isChecked());
+        EXPECT_EQ(Marks(sheet), std::vector<bool>(6, true));
+        EXPECT_TRUE(ServiceBoxesEnabled(sheet, false));
+        user::Tick(Labelled(sheet, kAllServices));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return ServiceBoxesEnabled(sheet, true); }));
+        user::Press(sheet, "OK");
+    }});
+    for (const char* key : kServiceKeys) {
+        EXPECT_EQ(Stored(kSectionAdvanced, key), "1") << key;
+    }
+    EXPECT_EQ(Stored(kSectionAdvanced, kKeyAllServices), "0");
+}
+
+TEST_F(OptionsSheet, AllServicesUncheckedBeforeOkStoresTheMarksAsTheyWere) {
+    Options({[](QWidget* sheet) {
+        user::ChooseTab(sheet, 1);
+        user::Tick(Labelled(sheet, "Echo"));
+        user::Tick(Labelled(sheet, "Time Server"));
+        user::Tick(Labelled(sheet, kAllServices));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return ServiceBoxesEnabled(sheet, false); }));
+        user::Tick(Labelled(sheet, kAllServices));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return ServiceBoxesEnabled(sheet, true); }));
+        EXPECT_EQ(Marks(sheet), (std::vector<bool>{false, false, false, false, false, true}));
+        user::Press(sheet, "OK");
+    }});
+    const char* const expected[] = {"0", "0", "0", "0", "0", "1"};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(Stored(kSectionAdvanced, kServiceKeys[i]), expected[i]) << kServiceKeys[i];
+    }
+    EXPECT_EQ(Stored(kSectionAdvanced, kKeyAllServices), "0");
+}
+
+TEST_F(OptionsSheet, AServiceKeyOfTwoShowsUncheckedAndIsStoredAsZero) {
+    HandEdit("[Advanced]\nFTP=2\nEcho=1\nAll Services=2\n");
+    Options({[](QWidget* sheet) {
+        user::ChooseTab(sheet, 1);
+        EXPECT_EQ(Marks(sheet), (std::vector<bool>{true, false, false, false, false, false}));
+        EXPECT_FALSE(Labelled(sheet, kAllServices)->isChecked());
+        user::Press(sheet, "OK");
+    }});
+    EXPECT_EQ(Stored(kSectionAdvanced, kKeyFtp), "0");
+    EXPECT_EQ(Stored(kSectionAdvanced, kKeyAllServices), "0");
+}
+
+// Hand edits survive an OK: comments, unknown keys and sections, and an Advanced section the
+// user never opened, which OK leaves exactly as it was.
+TEST_F(OptionsSheet, AnOkKeepsWhatItDoesNotWriteAsItWas) {
+    const std::string advanced = "[Advanced]\n; hand-picked\nFTP=2\nEcho=0\nColour=blue\n";
+    HandEdit("; my settings\n[Properties]\nDefault Host=old.example\nNote=keep me\n\n" + advanced +
+             "[Elsewhere]\nkey=value\n");
+    Options({[](QWidget* sheet) {
+        user::Retype(HostBox(sheet), "new.example");
+        user::Press(sheet, "OK");
+    }});
+    const std::string file = File();
+    EXPECT_EQ(file.rfind("; my settings\n[Properties]\n", 0), 0u) << file;
+    EXPECT_NE(file.find("Note=keep me\n"), std::string::npos) << file;
+    EXPECT_NE(file.find(advanced + "[Elsewhere]\nkey=value\n"), std::string::npos) << file;
+    EXPECT_EQ(Stored(kSectionProperties, kKeyDefaultHost), "new.example");
+    EXPECT_EQ(Stored(kSectionAdvanced, kKeyAllServices), std::nullopt);
+}
+
+}  // namespace
