@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -80,8 +81,13 @@ ProgramProcess::ProgramProcess(const std::string& program, const std::string& co
     }
     argv.push_back(nullptr);
 
+    const pid_t parent = getpid();
     m_pid = fork();
     if (m_pid == 0) {
+        // A test that dies (a sanitizer's halt, a time-out's kill) takes its servers with it.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) {
+            _exit(127);
+        }
         dup2(errFd, STDERR_FILENO);
         dup2(outFd, STDOUT_FILENO);
         const int nullFd = open("/dev/null", O_RDWR);

@@ -33,7 +33,9 @@ public:
     // options give one, and its standard output and error captured in files of that folder.
     ProgramProcess(const std::string& program, const std::string& configHome,
                    const ProgramOptions& options = {});
-    ~ProgramProcess();  // kills the process if it still runs
+    // Kills the process if it still runs. It is killed too when the thread that started it
+    // ends, so nothing outlives a test that dies.
+    ~ProgramProcess();
     ProgramProcess(const ProgramProcess&) = delete;
     ProgramProcess& operator=(const ProgramProcess&) = delete;
 
