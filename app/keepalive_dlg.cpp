@@ -70,6 +70,9 @@ LRESULT CKeepAliveDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 case ID_TRAY_EXIT:
                     OnExit();
                     return 0;
+                case ID_TRAY_STATUS:
+                    OnStatus();
+                    return 0;
                 case ID_TRAY_OPTIONS:
                     OnOptions();
                     return 0;

@@ -25,6 +25,8 @@ public:
     void OnOptions();
     void OnTimer(UINT nIDEvent);
     LRESULT OnProbeResult(WPARAM wParam, LPARAM lParam);
+    void OnStatus();
+    void RefreshStatus();
     LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
     LRESULT OnProbeActivity(WPARAM wParam, LPARAM lParam);
     void OnHelpContents();
@@ -68,6 +70,7 @@ private:
     // Arms the start timer and the interval timer; FALSE when the interval timer cannot be had.
     BOOL ArmServiceTimers();
     BOOL IsSelected(int service) const;
+    void ShowHostLine();
     void AppendAboutToSystemMenu();
     // The tray icon in the look of nState, when there is one.
     void UpdateTrayIcon(int nState);

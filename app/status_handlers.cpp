@@ -1,4 +1,4 @@
-// What the main window shows of the probes' results.
+// What the main window shows of the probes' results, and the Status command that shows it.
 #include "app/keepalive_dlg.h"
 #include "app/tray_icon.h"
 #include "platform/win_app.h"
@@ -6,10 +6,14 @@
 #include "settings/profile_keys.h"
 #include "status/status_lines.h"
 
-LRESULT CKeepAliveDlg::OnProbeResult(WPARAM wParam, LPARAM lParam) {
+void CKeepAliveDlg::ShowHostLine() {
     const CString defaultHost = LoadString(IDS_DEFAULT_HOST);
     m_stHost.SetWindowText(HostLine(
         AfxGetApp()->GetProfileString(kSectionProperties, kKeyDefaultHost, defaultHost.c_str())));
+}
+
+LRESULT CKeepAliveDlg::OnProbeResult(WPARAM wParam, LPARAM lParam) {
+    ShowHostLine();
     if (wParam < kTagServiceCount) {
         const int service = static_cast<int>(wParam);
         m_nLastOutcome[service] = LOWORD(lParam);
@@ -28,4 +32,23 @@ LRESULT CKeepAliveDlg::OnProbeResult(WPARAM wParam, LPARAM lParam) {
     }
     UpdateTrayIcon(anyCompleted ? TrayConnected : TrayNoService);
     return 0;
+}
+
+void CKeepAliveDlg::RefreshStatus() {
+    ShowHostLine();
+    const CString notSelected = LoadString(IDS_SERVICE_NOT_SELECTED);
+    for (int i = 0; i < kTagServiceCount; ++i) {
+        // Any value but 0 counts as selected here, and the line keeps its last result.
+        const int defaultValue = i == Echo ? 1 : 0;
+        if (AfxGetApp()->GetProfileInt(kSectionAdvanced, kServiceKeys[i], defaultValue) == 0) {
+            m_stStatusIcon[i].SetIcon(m_hIconNotSelected);
+            m_stStatus[i].SetWindowText(NotSelectedLine(i, notSelected));
+        }
+    }
+}
+
+void CKeepAliveDlg::OnStatus() {
+    RefreshStatus();
+    ShowWindow(SW_SHOWNORMAL);
+    UpdateWindow();
 }

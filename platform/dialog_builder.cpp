@@ -15,6 +15,8 @@
 #include <QVariant>
 #include <algorithm>
 
+#include "platform/text_static.h"
+
 namespace {
 
 constexpr char kIconProperty[] = "tethrinIcon";
@@ -86,16 +88,14 @@ Qt::WindowFlags WindowFlagsOf(const DialogTemplate& dialogTemplate) {
     return flags;
 }
 
-QWidget* CreateControl(const DialogControl& control, QWidget* dialog) {
+QWidget* CreateControl(const DialogControl& control, const QRect& place, QWidget* dialog) {
     const QString text = QString::fromUtf8(control.text);
     switch (control.kind) {
         case DialogControlKind::GroupBox:
             return new QGroupBox(text, dialog);
         case DialogControlKind::LeftText: {
-            auto* label = new QLabel(dialog);
-            label->setTextFormat(Qt::PlainText);
-            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            label->setWordWrap(true);
+            const bool oneLine = place.height() < 2 * dialog->fontMetrics().lineSpacing();
+            QLabel* label = CreateTextStatic(dialog, oneLine);
             label->setText(text);
             return label;
         }
@@ -165,8 +165,8 @@ std::vector<std::pair<int, QWidget*>> BuildDialog(const DialogTemplate& dialogTe
     std::vector<std::pair<int, QWidget*>> controls;
     QButtonGroup* radioGroup = nullptr;
     for (const DialogControl& control : dialogTemplate.controls) {
-        QWidget* widget = CreateControl(control, dialog);
         QRect place = units.ToPixels(control.x, control.y, control.cx, control.cy);
+        QWidget* widget = CreateControl(control, place, dialog);
         if (auto* combo = qobject_cast<QComboBox*>(widget)) {
             // The template's height is the dropped list's; the box itself is one line high.
             const int boxHeight = combo->sizeHint().height();

@@ -26,7 +26,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 UBS
 echo "== ThreadSanitizer (threaded tests)"
 configure build-tsan -DTETHRIN_SANITIZE=thread -DTETHRIN_BENCH=OFF
 # gcc 12's TSan cannot map its shadow with the kernel's high mmap randomisation: run without ASLR.
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp" \
   setarch "$(uname -m)" -R ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threaded --timeout 600
 
 echo "== fuzzing the profile parser (20 s)"

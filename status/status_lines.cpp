@@ -23,3 +23,7 @@ CString ConnectedLine(int service) {
 CString ErrorLine(int service, int errorCode) {
     return kLinePrefix[service] + CWinsockError().GetErrorText(errorCode);
 }
+
+CString NotSelectedLine(int service, const CString& notSelected) {
+    return kLinePrefix[service] + notSelected;
+}

@@ -6,3 +6,5 @@
 CString HostLine(const CString& host);
 CString ConnectedLine(int service);
 CString ErrorLine(int service, int errorCode);
+// notSelected is the string table's text for it, loaded once by the caller for all six lines.
+CString NotSelectedLine(int service, const CString& notSelected);

@@ -5,13 +5,23 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <array>
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/interval.h"
 #include "app/keepalive_app.h"
+#include "app/tray_icon.h"
 #include "platform/message_box.h"
 #include "platform/post_message.h"
 #include "platform/version.h"
@@ -23,6 +33,7 @@
 #include "tests/probes/probe_harness.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/process_events.h"
+#include "tests/support/recording_tray.h"
 
 namespace {
 
@@ -301,6 +312,361 @@ TEST_F(MainWindow, ResultsRewriteTheirServicesLine) {
         ProcessEventsUntil([&] { return m_dlg->m_stHost.GetWindowText() == "Host: localhost"; }));
     EXPECT_EQ(m_dlg->m_stStatus[Echo].GetWindowText(), "Echo Service: Connected");
 }
+
+// What a status line shows: its text and which of the window's pictures stands beside it.
+enum class Picture { None, NotSelected, Connected, Error };
+
+struct Line {
+    const char* text;
+    Picture picture;
+};
+
+// One thing that happens to the window: a probe's result or its sending, the Status command, a
+// changed selection key or a changed host.
+struct Step {
+    enum Kind { Result, Sending, Status, Select, Host } kind;
+    int service = 0;
+    LPARAM lParam = 0;
+    const char* host = nullptr;
+};
+
+Step ResultOf(int service, WORD outcome, WORD error) {
+    return {Step::Result, service, MAKELPARAM(outcome, error)};
+}
+Step SendingData() {
+    return {Step::Sending};
+}
+Step StatusCommand() {
+    return {Step::Status};
+}
+Step SelectKey(int service, int value) {
+    return {Step::Select, service, value};
+}
+Step HostSetting(const char* host) {
+    return {Step::Host, 0, 0, host};
+}
+
+constexpr Line kNotSelected[kTagServiceCount] = {
+    {"Echo Service: Service not selected", Picture::NotSelected},
+    {"Discard Service: Service not selected", Picture::NotSelected},
+    {"FTP Service: Service not selected", Picture::NotSelected},
+    {"Telnet Service: Service not selected", Picture::NotSelected},
+    {"SMTP Service: Service not selected", Picture::NotSelected},
+    {"Time Server Service: Service not selected", Picture::NotSelected},
+};
+constexpr Line kEmpty{"", Picture::None};
+
+struct StatusCase {
+    const char* name;
+    const char* storedHost;                 // null: no host in the profile
+    std::vector<std::pair<int, int>> keys;  // selection keys stored before the window is made
+    std::vector<Step> steps;
+    const char* hostLine;
+    std::array<Line, kTagServiceCount> lines;
+    std::array<int, kTagServiceCount> outcomes;
+    bool shown;
+    UINT trayIcon;  // the look the tray shows at the end
+};
+
+void PrintTo(const StatusCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// The initial content: Echo's line as the template has it, the others blank.
+constexpr std::array<Line, kTagServiceCount> kInitial{
+    kNotSelected[Echo], kEmpty, kEmpty, kEmpty, kEmpty, kEmpty};
+// Status with nothing stored: Echo is selected by default and keeps its line, the rest are marked.
+constexpr std::array<Line, kTagServiceCount> kAfterDefaultStatus{
+    kNotSelected[Echo],   kNotSelected[Discard], kNotSelected[Ftp],
+    kNotSelected[Telnet], kNotSelected[Smtp],    kNotSelected[TimeServer]};
+constexpr Line kEchoConnected{"Echo Service: Connected", Picture::Connected};
+
+std::array<Line, kTagServiceCount> With(std::array<Line, kTagServiceCount> lines, int service,
+                                        Line line) {
+    lines[static_cast<std::size_t>(service)] = line;
+    return lines;
+}
+
+const std::vector<std::pair<int, int>> kAllSelected{{Echo, 1},   {Discard, 1}, {Ftp, 1},
+                                                    {Telnet, 1}, {Smtp, 1},    {TimeServer, 1}};
+
+const StatusCase kStatusCases[] = {
+    {"before any result", "gateway.test", {}, {}, "Host:", kInitial, {}, false, IDI_STOPPED},
+    {"Status before any result marks the unselected services",
+     "gateway.test",
+     {},
+     {StatusCommand()},
+     "Host: gateway.test",
+     kAfterDefaultStatus,
+     {},
+     true,
+     IDI_STOPPED},
+    {"Status before any result with all selected leaves the initial lines",
+     "gateway.test",
+     kAllSelected,
+     {StatusCommand()},
+     "Host: gateway.test",
+     kInitial,
+     {},
+     true,
+     IDI_STOPPED},
+    {"a connected result",
+     "gateway.test",
+     {},
+     {ResultOf(Echo, 1, 0)},
+     "Host: gateway.test",
+     With(kInitial, Echo, kEchoConnected),
+     {1, 0, 0, 0, 0, 0},
+     false,
+     IDI_CONNECTED},
+    {"a refused connection",
+     "gateway.test",
+     {{Ftp, 1}},
+     {ResultOf(Ftp, 0, 10061)},
+     "Host: gateway.test",
+     With(kInitial, Ftp, {"FTP Service: Connection refused", Picture::Error}),
+     {},
+     false,
+     IDI_NO_SERVICE},
+    {"outcome 0 with no error shows as connected",
+     "gateway.test",
+     {},
+     {ResultOf(Echo, 0, 0)},
+     "Host: gateway.test",
+     With(kInitial, Echo, kEchoConnected),
+     {},
+     false,
+     IDI_NO_SERVICE},
+    {"only an outcome of exactly 1 counts as connected for the tray",
+     "gateway.test",
+     {},
+     {ResultOf(Echo, 2, 0)},
+     "Host: gateway.test",
+     With(kInitial, Echo, kEchoConnected),
+     {2, 0, 0, 0, 0, 0},
+     false,
+     IDI_NO_SERVICE},
+    {"a kept outcome of 1 while another service fails",
+     "gateway.test",
+     {{Telnet, 1}},
+     {ResultOf(Echo, 1, 0), ResultOf(Telnet, 0, 10060)},
+     "Host: gateway.test",
+     With(With(kInitial, Echo, kEchoConnected), Telnet,
+          {"Telnet Service: Connection timed out", Picture::Error}),
+     {1, 0, 0, 0, 0, 0},
+     false,
+     IDI_CONNECTED},
+    {"a result for a service no longer selected is shown",
+     "gateway.test",
+     {},
+     {ResultOf(Discard, 1, 0)},
+     "Host: gateway.test",
+     With(kInitial, Discard, {"Discard Service: Connected", Picture::Connected}),
+     {0, 1, 0, 0, 0, 0},
+     false,
+     IDI_CONNECTED},
+    {"the next Status marks it again, keeps its outcome and Echo's line",
+     "gateway.test",
+     {},
+     {ResultOf(Echo, 1, 0), ResultOf(Discard, 1, 0), StatusCommand()},
+     "Host: gateway.test",
+     With(kAfterDefaultStatus, Echo, kEchoConnected),
+     {1, 1, 0, 0, 0, 0},
+     true,
+     IDI_CONNECTED},
+    {"a service selected again stays marked until its next result",
+     "gateway.test",
+     {},
+     {StatusCommand(), SelectKey(Discard, 1), StatusCommand()},
+     "Host: gateway.test",
+     kAfterDefaultStatus,
+     {},
+     true,
+     IDI_STOPPED},
+    {"a key of 2 counts as selected and leaves its line",
+     "gateway.test",
+     {{Echo, 2}, {Smtp, 2}},
+     {ResultOf(Echo, 1, 0), StatusCommand()},
+     "Host: gateway.test",
+     With(With(kAfterDefaultStatus, Echo, kEchoConnected), Smtp, kEmpty),
+     {1, 0, 0, 0, 0, 0},
+     true,
+     IDI_CONNECTED},
+    {"a result for service 6 changes no line but the host's, and sets the tray",
+     "gateway.test",
+     {},
+     {ResultOf(Echo, 1, 0), SendingData(), HostSetting("other.test"),
+      ResultOf(kTagServiceCount, 0, 10061)},
+     "Host: other.test",
+     With(kInitial, Echo, kEchoConnected),
+     {1, 0, 0, 0, 0, 0},
+     false,
+     IDI_CONNECTED},
+    {"a changed host shows at the next Status",
+     "gateway.test",
+     kAllSelected,
+     {ResultOf(Echo, 1, 0), HostSetting("other.test"), StatusCommand()},
+     "Host: other.test",
+     With(kInitial, Echo, kEchoConnected),
+     {1, 0, 0, 0, 0, 0},
+     true,
+     IDI_CONNECTED},
+    {"no stored host: the default host at a result",
+     nullptr,
+     {},
+     {ResultOf(Echo, 1, 0)},
+     "Host: localhost",
+     With(kInitial, Echo, kEchoConnected),
+     {1, 0, 0, 0, 0, 0},
+     false,
+     IDI_CONNECTED},
+    {"no stored host: the default host at Status",
+     nullptr,
+     {},
+     {StatusCommand()},
+     "Host: localhost",
+     kAfterDefaultStatus,
+     {},
+     true,
+     IDI_STOPPED},
+};
+
+class StatusWindow : public testing::TestWithParam<StatusCase> {
+protected:
+    HICON PictureIcon(Picture picture) const {
+        switch (picture) {
+            case Picture::None:
+                return nullptr;
+            case Picture::NotSelected:
+                return LoadIcon(IDI_STOPPED);
+            case Picture::Connected:
+                return LoadIcon(IDI_CONNECTED);
+            case Picture::Error:
+                return LoadIcon(IDI_NO_SERVICE);
+        }
+        return nullptr;
+    }
+
+    SocketsStarted m_sockets;
+};
+
+// Results and Status commands go through the window's own dispatch, as posted messages would.
+TEST_P(StatusWindow, ShowsWhatTheResultsAndTheSelectionSay) {
+    const StatusCase& c = GetParam();
+    unlink(AfxGetApp()->ProfilePath().c_str());
+    CWinApp* app = AfxGetApp();
+    app->WriteProfileInt(kSectionProperties, kKeyAutomatic, 0);
+    if (c.storedHost != nullptr) {
+        SetProbeHost(c.storedHost);
+    }
+    for (const auto& [service, value] : c.keys) {
+        app->WriteProfileInt(kSectionAdvanced, kServiceKeys[service], value);
+    }
+    auto* dlg = new CKeepAliveDlg(nullptr);
+    // The tray shows results only while the service runs; its timers stay off, so that no probe
+    // of its own reports in the middle of the case.
+    dlg->m_bRunning = 1;
+    for (const Step& step : c.steps) {
+        switch (step.kind) {
+            case Step::Result:
+                dlg->SendMessage(WM_PROBE_RESULT, static_cast<WPARAM>(step.service), step.lParam);
+                break;
+            case Step::Sending:
+                dlg->SendMessage(WM_PROBE_ACTIVITY, PROBE_SENDING, 0);
+                break;
+            case Step::Status:
+                dlg->SendMessage(WM_COMMAND, ID_TRAY_STATUS, 0);
+                break;
+            case Step::Select:
+                app->WriteProfileInt(kSectionAdvanced, kServiceKeys[step.service],
+                                     static_cast<int>(step.lParam));
+                break;
+            case Step::Host:
+                SetProbeHost(step.host);
+                break;
+        }
+    }
+    EXPECT_EQ(dlg->m_stHost.GetWindowText(), c.hostLine);
+    for (int i = 0; i < kTagServiceCount; ++i) {
+        const Line& line = c.lines[static_cast<std::size_t>(i)];
+        EXPECT_EQ(dlg->m_stStatus[i].GetWindowText(), line.text) << "line " << i;
+        HICON expected = PictureIcon(line.picture);
+        EXPECT_EQ(dlg->m_stStatusIcon[i].GetIcon(), expected) << "line " << i;
+        // The picture on screen, not only the handle kept for it.
+        const QPixmap shown = static_cast<QLabel*>(dlg->m_stStatusIcon[i].GetWidget())->pixmap();
+        if (expected == nullptr) {
+            EXPECT_TRUE(shown.isNull()) << "line " << i;
+        } else {
+            EXPECT_EQ(shown.toImage(), expected->pixmap(shown.size()).toImage()) << "line " << i;
+        }
+        EXPECT_EQ(dlg->m_nLastOutcome[i], c.outcomes[static_cast<std::size_t>(i)]) << "line " << i;
+    }
+    EXPECT_EQ(dlg->IsWindowVisible(), c.shown ? TRUE : FALSE);
+    const TrayIconKey tray{dlg->GetSafeHwnd(), TRAY_ICON_ID};
+    const auto trayIcon = [&] {
+        const std::optional<TrayLook> look = RecordedTray().Shown(tray);
+        return look ? look->icon : nullptr;
+    };
+    ProcessEventsUntil([&] { return trayIcon() == LoadIcon(c.trayIcon); }, 1s);
+    EXPECT_EQ(trayIcon(), LoadIcon(c.trayIcon));
+    dlg->OnExit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StatusWindow, testing::ValuesIn(kStatusCases));
+
+TEST(StatusPictures, ConnectedAndErrorLookDifferent) {
+    EXPECT_NE(LoadIcon(IDI_CONNECTED)->pixmap(32, 32).toImage(),
+              LoadIcon(IDI_NO_SERVICE)->pixmap(32, 32).toImage());
+}
+
+enum class Gesture { Enter, Escape, CloseBox };
+
+class PutAway : public MainWindow, public testing::WithParamInterface<Gesture> {};
+
+// Putting the window away hides it and nothing else: its lines stay, the interval timer keeps
+// ticking and the workers keep probing.
+TEST_P(PutAway, HidesTheWindowWhileTheProbesGoOn) {
+    Serve();
+    Profile(kSectionProperties, kKeyInterval, 1);
+    Open();
+    ASSERT_TRUE(WaitForContacts(Echo, 1));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return m_dlg->m_stStatus[Echo].GetWindowText() == "Echo Service: Connected"; }));
+    PostMessage(m_dlg->GetSafeHwnd(), WM_COMMAND, ID_TRAY_STATUS, 0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_dlg->IsWindowVisible() == TRUE; }));
+    QWidget* window = m_dlg->GetWidget();
+    switch (GetParam()) {
+        case Gesture::Enter: {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &press);
+            break;
+        }
+        case Gesture::Escape: {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &press);
+            break;
+        }
+        case Gesture::CloseBox:
+            window->close();
+            break;
+    }
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_dlg->IsWindowVisible() == FALSE; }));
+    const std::size_t contacts = Contacts(Echo);
+    EXPECT_EQ(m_dlg->GetWidget(), window);
+    EXPECT_EQ(m_dlg->m_stStatus[Echo].GetWindowText(), "Echo Service: Connected");
+    EXPECT_EQ(m_dlg->m_stStatusIcon[Echo].GetIcon(), m_dlg->m_hIconConnected);
+    EXPECT_NE(m_dlg->m_nIntervalTimer, 0u);
+    EXPECT_EQ(m_dlg->m_bRunning, 1);
+    EXPECT_TRUE(WaitForContacts(Echo, contacts + 1)) << "the next interval's probe";
+
+    // Status shows the same window again.
+    PostMessage(m_dlg->GetSafeHwnd(), WM_COMMAND, ID_TRAY_STATUS, 0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_dlg->IsWindowVisible() == TRUE; }));
+    EXPECT_EQ(m_dlg->GetWidget(), window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, PutAway,
+                         testing::Values(Gesture::Enter, Gesture::Escape, Gesture::CloseBox));
 
 TEST(MainWindowDefaults, TheWindows95FamilyDefaultsToManual) {
     struct Case {

@@ -6,15 +6,18 @@
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolTip>
 #include <QWidget>
 #include <array>
 
 #include "platform/dialog.h"
 #include "platform/dialog_builder.h"
 #include "platform/post_message.h"
+#include "platform/text_static.h"
 #include "res/resource.h"
 #include "tests/support/process_events.h"
 #include "tests/support/qt_messages.h"
@@ -130,6 +133,23 @@ TEST(CDialogCreate, BuildsTemplate102HiddenWithItsThirteenControlsBound) {
     }
 }
 
+// A window of its own (a task-bar entry), with a caption and a close box but no minimise or
+// maximise box, at its template's size for good.
+TEST(CDialogCreate, MakesTemplate102AFixedTopLevelWindowWithACloseBoxOnly) {
+    StatusDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_KEEPALIVE_DIALOG));
+    QWidget* window = dlg.GetWidget();
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window);
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint)) << "else the desktop adds its own boxes";
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_EQ(window->minimumSize(), UnitsOf102().ToPixels(0, 0, 232, 190).size());
+}
+
 struct ExpectedControl {
     UINT id;
     int x, y, cx, cy;
@@ -224,6 +244,79 @@ TEST(CStatic, SetWindowTextRewritesTheLineAsPlainText) {
     dlg.lines[2].SetWindowText("FTP Service: <b>Connection refused</b>");
     EXPECT_EQ(dlg.lines[2].GetWindowText(), "FTP Service: <b>Connection refused</b>");
     EXPECT_EQ(static_cast<QLabel*>(dlg.lines[2].GetWidget())->textFormat(), Qt::PlainText);
+}
+
+// Sends the label the event a resting pointer gives it; answers whether a tip is up.
+bool TipShown(QLabel* label) {
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), label->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(label, &help);
+    return QToolTip::isVisible();
+}
+
+TEST(TextStatic, AOneLineStaticEndsATextTooLongInAnEllipsisAndTipsItWhole) {
+    StatusDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_KEEPALIVE_DIALOG));
+    dlg.ShowWindow(SW_SHOWNORMAL);
+    CStatic& line = dlg.lines[5];
+    auto* label = static_cast<QLabel*>(line.GetWidget());
+
+    line.SetWindowText("Time Server Service: Connected");
+    EXPECT_EQ(ShownText(label), QString("Time Server Service: Connected"));
+    EXPECT_FALSE(TipShown(label));
+
+    const CString text = "Time Server Service: Non-authoritive: host not found or server failure";
+    line.SetWindowText(text);
+    EXPECT_EQ(line.GetWindowText(), text);
+    const QString shown = ShownText(label);
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(QString::fromStdString(text).startsWith(shown.chopped(1)));
+    EXPECT_GT(shown.size(), 20) << "the line's prefix at least is shown";
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->width());
+    {
+        ExpectedQtWarning raise("does not support raise()");  // the tip's, offscreen
+        EXPECT_TRUE(TipShown(label));
+    }
+    EXPECT_EQ(QToolTip::text(), QString::fromStdString(text));
+    QToolTip::hideText();
+}
+
+TEST(TextStatic, ATallerStaticWrapsItsText) {
+    static constexpr DialogControl controls[] = {
+        {1001, DialogControlKind::LeftText, "", 0, 10, 10, 60, 30},
+        {1002, DialogControlKind::LeftText, "", 0, 10, 45, 60, 9},
+    };
+    constexpr DialogTemplate tall{9002, "Tall",  WS_POPUP | WS_CAPTION, 0, 80, 60, "MS Sans Serif",
+                                  8,    controls};
+    CDialog dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(tall));
+    EXPECT_TRUE(static_cast<QLabel*>(dlg.GetDlgItem(1001)->GetWidget())->wordWrap());
+    EXPECT_FALSE(static_cast<QLabel*>(dlg.GetDlgItem(1002)->GetWidget())->wordWrap());
+    dlg.GetDlgItem(1001)->SetWindowText("words enough to take more than one line here");
+    EXPECT_EQ(ShownText(static_cast<QLabel*>(dlg.GetDlgItem(1001)->GetWidget())),
+              QString("words enough to take more than one line here"));
+}
+
+// At the font in use every line the window writes for a working or an unselected service, and
+// the common failures, stand whole on their line.
+TEST(TextStatic, TheStatusLinesFitTheirPlaces) {
+    StatusDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_KEEPALIVE_DIALOG));
+    const char* const prefixes[] = {
+        "Echo Service: ",   "Discard Service: ", "FTP Service: ",
+        "Telnet Service: ", "SMTP Service: ",    "Time Server Service: "};
+    const char* const endings[] = {"Connected", "Service not selected", "Connection refused",
+                                   "Connection timed out", "Host unreachable"};
+    for (std::size_t i = 0; i < 6; ++i) {
+        auto* label = static_cast<QLabel*>(dlg.lines[i].GetWidget());
+        for (const char* ending : endings) {
+            const QString text = QString(prefixes[i]) + ending;
+            dlg.lines[i].SetWindowText(text.toStdString());
+            EXPECT_EQ(ShownText(label), text);
+        }
+    }
+    auto* host = static_cast<QLabel*>(dlg.host.GetWidget());
+    dlg.host.SetWindowText("Host: dialup-gateway.example.net");
+    EXPECT_EQ(ShownText(host), QString("Host: dialup-gateway.example.net"));
 }
 
 TEST(CDialogDestroyWindow, ReleasesTheBoundControls) {
