@@ -55,7 +55,7 @@ TEST_P(StuckWorker, ExitEndsTheProgramWithinItsBoundAndStatusZero) {
                        c.selection);
 
     ProgramProcess program(STUCK_WORKER_PROGRAM, m_configHome,
-                           ProgramOptions{{servicesPath, c.holdAfter, c.release}});
+                           ProgramOptions{{servicesPath, c.holdAfter, c.release}, {}, ""});
     ASSERT_TRUE(program.WaitForStandardError("held\n", 10s)) << program.StandardError();
     const auto sent = Clock::now();
     program.Signal(SIGTERM);
