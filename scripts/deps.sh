@@ -11,6 +11,8 @@ packages=(
   # The desktop tests and tray benchmarks: an X server, an XEmbed tray host, input and
   # screenshots, a private session bus, Xlib for the harness, and one font for Qt to draw text.
   xvfb trayer xdotool imagemagick dbus-daemon libx11-dev fonts-dejavu-core
+  # The same on Wayland: a headless compositor and Qt's Wayland platform plugin.
+  weston qt6-wayland
 )
 
 missing=()
