@@ -92,4 +92,20 @@ TEST_F(TrayOnWayland, AboutFromTheMenuShowsItsBoxToTheCompositorAndATermEndsTheP
     EXPECT_EQ(m_program->StandardError(), "");
 }
 
+class WaylandWithNoTray : public TrayOnWayland {
+protected:
+    DesktopSession::Tray Host() const override { return DesktopSession::Tray::Absent; }
+};
+
+TEST_F(WaylandWithNoTray, TheServiceRunsAndTheProgramSaysNothing) {
+    Serve("echo", EchoPayload);
+    StartTethrin(EchoProfile(3600, true));
+    // Automatic mode: the first run comes after the icon was offered to the desktop.
+    ASSERT_EQ(Server("echo").Finished(1, 5s).size(), 1u);
+    ExpectOnTheWaylandPlatform();
+    m_program->Signal(SIGTERM);
+    ExpectExitsWithStatusZero();
+    EXPECT_EQ(m_program->StandardError(), "");
+}
+
 }  // namespace

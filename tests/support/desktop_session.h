@@ -24,8 +24,9 @@
 class DesktopSession {
 public:
     // XEmbed: trayer on the X server. StatusNotifier: no X tray; a watcher on the session bus,
-    // as KDE Plasma and GNOME with the AppIndicator extension have.
-    enum class Tray { XEmbed, StatusNotifier };
+    // as KDE Plasma and GNOME with the AppIndicator extension have. Absent: the bus alone, as on
+    // plain GNOME or a bare Wayland compositor.
+    enum class Tray { XEmbed, StatusNotifier, Absent };
     // X: Xvfb, and DISPLAY for the programs. Wayland: weston, WAYLAND_DISPLAY and no DISPLAY;
     // XEmbed needs X.
     enum class Display { X, Wayland };
@@ -41,7 +42,7 @@ public:
     XDesktop& X();
     WaylandDesktop& Wayland();
     const SessionBus& Bus() const { return *m_bus; }
-    // Null on an XEmbed session.
+    // Null unless the tray is StatusNotifier.
     StatusNotifierWatcher* Watcher() { return m_watcher.get(); }
 
     // What a program started into this session finds in its environment.
