@@ -55,8 +55,15 @@ WaylandDesktop& DesktopSession::Wayland() {
 }
 
 std::vector<std::string> DesktopSession::Environment() const {
-    return {m_x ? m_x->DisplayVariable() : m_wayland->DisplayVariable(), m_bus->AddressVariable(),
-            "XDG_RUNTIME_DIR=" + m_runtimeDir};
+    std::vector<std::string> environment = {m_bus->AddressVariable(),
+                                            "XDG_RUNTIME_DIR=" + m_runtimeDir};
+    if (m_x) {
+        environment.push_back(m_x->DisplayVariable());
+    } else {
+        const std::vector<std::string> wayland = m_wayland->ProgramEnvironment();
+        environment.insert(environment.end(), wayland.begin(), wayland.end());
+    }
+    return environment;
 }
 
 std::unique_ptr<ProgramProcess> DesktopSession::Launch(const std::string& program,

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -49,10 +50,30 @@ bool IsRequest(const std::string& line, const std::string& interface, const std:
            line.compare(afterId, call.size(), call) == 0;
 }
 
+// Allocations of the Wayland client's set-up that Qt 6.4 keeps to the end of the process: the
+// proxies of the compositor's globals and Mesa's EGL state. Named by the functions that make them,
+// so that nothing of ours is hidden.
+constexpr const char* kLeakSuppressions =
+    "leak:QtWaylandClient::QWaylandDisplay::QWaylandDisplay\n"
+    "leak:QtWaylandClient::QWaylandDisplay::registry_global\n"
+    "leak:QtWaylandClient::QWaylandEglClientBufferIntegration::initialize\n";
+
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer's options as the test was given them, with `more` after them.
+std::string OptionsEntry(const char* name, const std::string& more) {
+    const char* given = std::getenv(name);
+    return std::string(name) + "=" +
+           (given != nullptr && *given != '\0' ? std::string(given) + ":" : "") + more;
+}
+#endif
+
 }  // namespace
 
 WaylandDesktop::WaylandDesktop(const std::string& workDir, const std::string& runtimeDir)
-    : m_socketName("wayland-test"), m_logPath(workDir + "/weston.log") {
+    : m_socketName("wayland-test"),
+      m_logPath(workDir + "/weston.log"),
+      m_leakSuppressions(workDir + "/wayland-leaks.supp") {
+    WriteWholeFile(m_leakSuppressions, kLeakSuppressions);
     // No configuration of the machine's, no idle lock, and the "proto" log scope for the test.
     m_compositor = std::make_unique<ProgramProcess>(
         "/usr/bin/weston", workDir,
@@ -69,6 +90,18 @@ WaylandDesktop::WaylandDesktop(const std::string& workDir, const std::string& ru
         }
         std::this_thread::sleep_for(kPoll);
     }
+}
+
+std::vector<std::string> WaylandDesktop::ProgramEnvironment() const {
+    std::vector<std::string> environment = {DisplayVariable()};
+#ifdef __SANITIZE_ADDRESS__
+    // Qt's Wayland client and Mesa have no frame pointers: the fast unwinder would stop at their
+    // edge, before the functions the suppressions name.
+    environment.push_back(OptionsEntry("ASAN_OPTIONS", "fast_unwind_on_malloc=0"));
+    environment.push_back(
+        OptionsEntry("LSAN_OPTIONS", "print_suppressions=0:suppressions=" + m_leakSuppressions));
+#endif
+    return environment;
 }
 
 WaylandDesktop::~WaylandDesktop() {

@@ -24,6 +24,9 @@ public:
     // The WAYLAND_DISPLAY entry for a program's environment (whose XDG_RUNTIME_DIR is
     // `runtimeDir`).
     std::string DisplayVariable() const { return "WAYLAND_DISPLAY=" + m_socketName; }
+    // All a program needs in its environment here: the display and, in an AddressSanitizer
+    // build, the leak checker told of what Qt's Wayland client and Mesa never free.
+    std::vector<std::string> ProgramEnvironment() const;
     const ProgramProcess& Compositor() const { return *m_compositor; }
 
     // True once a client has made the request, written as the compositor logs it:
@@ -36,6 +39,7 @@ public:
 private:
     std::string m_socketName;
     std::string m_logPath;
+    std::string m_leakSuppressions;
     std::unique_ptr<ProgramProcess> m_compositor;
 };
 
