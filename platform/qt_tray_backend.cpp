@@ -60,8 +60,14 @@ bool QtTrayBackend::Add(TrayIconKey key, const TrayLook& look) {
         icon.icon->setContextMenu(icon.menu.get());
     }
     Show(icon, look);
+    // Off X, Qt's only tray is a StatusNotifierItem host; with none, showing falls back to the X
+    // tray's code, which finds no tray there and only warns.
+    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    if (!available && QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return false;
+    }
     icon.icon->show();
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return available;
 }
 
 void QtTrayBackend::Change(TrayIconKey key, const TrayLook& look) {

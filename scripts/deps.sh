@@ -11,9 +11,12 @@ packages=(
   # The desktop tests and tray benchmarks: an X server, an XEmbed tray host, input and
   # screenshots, a private session bus, Xlib for the harness, and one font for Qt to draw text.
   xvfb trayer xdotool imagemagick dbus-daemon libx11-dev fonts-dejavu-core
-  mount qt6-svg-dev
+  # Icons drawn at any size from their SVG forms; a read-only mount for the autostart test.
+  qt6-svg-dev mount
   # The install and package tests: validators, the package tools, file types and manual pages.
   desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db
+  # The desktop tests on Wayland: a headless compositor and Qt's Wayland platform plugin.
+  weston qt6-wayland
 )
 
 missing=()

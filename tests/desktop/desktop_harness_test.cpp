@@ -1,9 +1,11 @@
-// The desktop harness on the bare tray program, on both tray protocols: if these pass, a failure
-// of the real program's desktop tests is the program's, not the harness's.
+// The desktop harness on the bare tray program, on both tray protocols and on Wayland: if these
+// pass, a failure of the real program's desktop tests is the program's, not the harness's.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 #include "tests/support/desktop_session.h"
 
@@ -17,8 +19,9 @@ const char* const kTriggered = "activated 3\n";
 
 class BareTray : public testing::Test {
 protected:
-    void Start(DesktopSession::Tray tray) {
-        m_desktop = std::make_unique<DesktopSession>(tray);
+    void Start(DesktopSession::Tray tray,
+               DesktopSession::Display display = DesktopSession::Display::X) {
+        m_desktop = std::make_unique<DesktopSession>(tray, display);
         m_configHome = m_desktop->Folder() + "/bare";
         std::filesystem::create_directory(m_configHome);
         m_program = m_desktop->Launch(BARE_TRAY, m_configHome);
@@ -146,6 +149,36 @@ TEST_F(BareTrayOnStatusNotifier, TheExportedMenuHoldsExitAndClickingItEndsThePro
     ASSERT_TRUE(client.ClickMenuEntry(exit.id));
     ExpectEndsWithStatusZero();
     EXPECT_TRUE(m_desktop->Watcher()->WaitForItemGone(5s));
+}
+
+using BareTrayOnWayland = BareTray;
+
+TEST_F(BareTrayOnWayland, TheProgramHasOnlyTheCompositorAndActivateShowsTheDialogThere) {
+    Start(DesktopSession::Tray::StatusNotifier, DesktopSession::Display::Wayland);
+    const std::vector<std::string> environment = m_desktop->Environment();
+    EXPECT_NE(std::find(environment.begin(), environment.end(), "WAYLAND_DISPLAY=wayland-test"),
+              environment.end());
+    EXPECT_TRUE(std::none_of(environment.begin(), environment.end(), [](const std::string& entry) {
+        return entry.rfind("DISPLAY=", 0) == 0;
+    }));
+    const std::optional<StatusNotifierItemAddress> item = m_desktop->Watcher()->WaitForItem(10s);
+    ASSERT_TRUE(item.has_value());
+    EXPECT_EQ(QtPlatformPluginsOf(Pid()), std::vector<std::string>{"libqwayland-generic.so"});
+
+    WaylandDesktop& wayland = m_desktop->Wayland();
+    EXPECT_FALSE(wayland.WaitForRequest("xdg_toplevel", "set_title", "\"Bare tray\"", 0ms));
+    const StatusNotifierItemClient client(m_desktop->Watcher()->Connection(), *item);
+    ASSERT_TRUE(client.Activate(10, 10));
+    EXPECT_TRUE(m_program->WaitForOutput(kTriggered, 5s)) << m_program->StandardOutput();
+    EXPECT_TRUE(wayland.WaitForRequest("xdg_toplevel", "set_title", "\"Bare tray\"", 5s));
+    EXPECT_FALSE(wayland.WaitForRequest("xdg_toplevel", "set_title", "\"Bare\"", 0ms))
+        << "the whole argument list, not a part of it";
+    EXPECT_THROW(m_desktop->X(), std::logic_error);
+}
+
+TEST(WaylandSession, RefusesAnXEmbedTray) {
+    EXPECT_THROW(DesktopSession(DesktopSession::Tray::XEmbed, DesktopSession::Display::Wayland),
+                 std::logic_error);
 }
 
 }  // namespace

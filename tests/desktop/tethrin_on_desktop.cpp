@@ -91,8 +91,8 @@ void TethrinOnDesktop::TearDown() {
     m_desktop.reset();
 }
 
-void TethrinOnDesktop::StartDesktop(DesktopSession::Tray tray) {
-    m_desktop = std::make_unique<DesktopSession>(tray);
+void TethrinOnDesktop::StartDesktop(DesktopSession::Tray tray, DesktopSession::Display display) {
+    m_desktop = std::make_unique<DesktopSession>(tray, display);
     m_configHome = m_desktop->Folder() + "/tethrin";
     std::filesystem::create_directory(m_configHome);
 }

@@ -33,7 +33,8 @@ class TethrinOnDesktop : public testing::Test {
 protected:
     void TearDown() override;
 
-    void StartDesktop(DesktopSession::Tray tray);
+    void StartDesktop(DesktopSession::Tray tray,
+                      DesktopSession::Display display = DesktopSession::Display::X);
     // A server on the service's real port, one thread per connection.
     void Serve(const char* service, LoopbackServer::Script script);
     LoopbackServer& Server(const char* service) { return *m_servers.at(service); }

@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <stdexcept>
 
-DesktopSession::DesktopSession(Tray tray) {
+DesktopSession::DesktopSession(Tray tray, Display display) {
+    if (tray == Tray::XEmbed && display == Display::Wayland) {
+        throw std::logic_error("an XEmbed tray needs an X display");
+    }
     char pattern[] = "/tmp/tethrin-desktop-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
         throw std::runtime_error("cannot make the session's folder");
@@ -15,8 +18,13 @@ DesktopSession::DesktopSession(Tray tray) {
     // Programs keep their instance lock and socket here; Qt wants it private.
     m_runtimeDir = m_folder + "/runtime";
     mkdir(m_runtimeDir.c_str(), 0700);
-    m_x = std::make_unique<XDesktop>(
-        m_folder, tray == Tray::XEmbed ? XDesktop::TrayHost::XEmbed : XDesktop::TrayHost::Absent);
+    if (display == Display::Wayland) {
+        m_wayland = std::make_unique<WaylandDesktop>(m_folder, m_runtimeDir);
+    } else {
+        m_x =
+            std::make_unique<XDesktop>(m_folder, tray == Tray::XEmbed ? XDesktop::TrayHost::XEmbed
+                                                                      : XDesktop::TrayHost::Absent);
+    }
     m_bus = std::make_unique<SessionBus>(m_folder);
     if (tray == Tray::StatusNotifier) {
         m_watcher = std::make_unique<StatusNotifierWatcher>(m_bus->Address());
@@ -27,12 +35,35 @@ DesktopSession::~DesktopSession() {
     m_watcher.reset();
     m_bus.reset();
     m_x.reset();
+    m_wayland.reset();
     std::error_code ignored;
     std::filesystem::remove_all(m_folder, ignored);
 }
 
+XDesktop& DesktopSession::X() {
+    if (!m_x) {
+        throw std::logic_error("no X server in a Wayland session");
+    }
+    return *m_x;
+}
+
+WaylandDesktop& DesktopSession::Wayland() {
+    if (!m_wayland) {
+        throw std::logic_error("no Wayland compositor in an X session");
+    }
+    return *m_wayland;
+}
+
 std::vector<std::string> DesktopSession::Environment() const {
-    return {m_x->DisplayVariable(), m_bus->AddressVariable(), "XDG_RUNTIME_DIR=" + m_runtimeDir};
+    std::vector<std::string> environment = {m_bus->AddressVariable(),
+                                            "XDG_RUNTIME_DIR=" + m_runtimeDir};
+    if (m_x) {
+        environment.push_back(m_x->DisplayVariable());
+    } else {
+        const std::vector<std::string> wayland = m_wayland->ProgramEnvironment();
+        environment.insert(environment.end(), wayland.begin(), wayland.end());
+    }
+    return environment;
 }
 
 std::unique_ptr<ProgramProcess> DesktopSession::Launch(const std::string& program,

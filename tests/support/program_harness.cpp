@@ -54,8 +54,13 @@ ProgramProcess::ProgramProcess(const std::string& program, const std::string& co
     }
     std::vector<std::string> env = {"XDG_CONFIG_HOME=" + configHome, "HOME=" + configHome,
                                     "PATH=/usr/bin:/bin"};
+    const auto given = [&options](const std::string& name) {
+        return std::any_of(
+            options.environment.begin(), options.environment.end(),
+            [&name](const std::string& entry) { return entry.rfind(name + "=", 0) == 0; });
+    };
     for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LSAN_OPTIONS"}) {
-        if (const char* value = getenv(keep)) {
+        if (const char* value = getenv(keep); value != nullptr && !given(keep)) {
             env.push_back(std::string(keep) + "=" + value);
         }
     }

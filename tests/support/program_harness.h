@@ -20,7 +20,8 @@ bool EnterPrivateNetwork(std::string* why);
 struct ProgramOptions {
     // Each member may be left out: ProgramOptions{{"--flag"}} gives arguments alone.
     std::vector<std::string> arguments = {};
-    // NAME=value entries added to the environment, such as a display or a session bus.
+    // NAME=value entries added to the environment, such as a display or a session bus; one of a
+    // sanitizer's options passed on from the caller's is replaced.
     std::vector<std::string> environment = {};
     // Put before the names of the files that hold the captured output, so that several
     // processes can share one folder.

@@ -1,0 +1,111 @@
+// The real program in a Wayland session: weston with no DISPLAY beside it, and the test as the
+// StatusNotifierItem host on the session bus, which is how a Wayland desktop shows tray icons.
+// Judged from the servers' side, from the compositor's log and from what the process loaded.
+#include <signal.h>
+
+#include <thread>
+
+#include "tests/desktop/tethrin_on_desktop.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class TrayOnWayland : public TethrinOnDesktop {
+protected:
+    void SetUp() override { StartDesktop(Host(), DesktopSession::Display::Wayland); }
+    virtual DesktopSession::Tray Host() const { return DesktopSession::Tray::StatusNotifier; }
+
+    // The program picked its platform by itself from WAYLAND_DISPLAY: nothing forces one.
+    void ExpectOnTheWaylandPlatform() {
+        const std::vector<std::string> plugins = QtPlatformPluginsOf(Pid());
+        EXPECT_EQ(plugins, std::vector<std::string>{"libqwayland-generic.so"});
+        EXPECT_EQ(m_program->StandardError().find("no display found"), std::string::npos);
+    }
+
+    std::optional<int> MenuEntryId(const StatusNotifierItemClient& item, const QString& label) {
+        const std::optional<MenuEntry> root = item.MenuLayout();
+        if (!root) {
+            return std::nullopt;
+        }
+        for (const MenuEntry& entry : root->children) {
+            if (entry.label == label && entry.enabled && entry.visible) {
+                return entry.id;
+            }
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(TrayOnWayland, OnWaylandActivateStartsTheServiceAndAgainStopsIt) {
+    Serve("echo", EchoPayload);
+    StartTethrin(EchoProfile(1, false));
+    const std::optional<StatusNotifierItemClient> item = WaitForItem();
+    ASSERT_TRUE(item.has_value());
+    ExpectOnTheWaylandPlatform();
+    EXPECT_EQ(Server("echo").Accepted(), 0u) << "Manual mode: nothing before a start";
+
+    const auto activated = Clock::now();
+    ASSERT_TRUE(item->Activate(0, 0));
+    const std::vector<ServerRecord> first = Server("echo").Finished(1, 2s);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_LT(first.front().accepted - activated, 500ms) << "not at once";
+    // Running: the next one an interval later.
+    EXPECT_EQ(Server("echo").Finished(2, 2s).size(), 2u);
+
+    ASSERT_TRUE(item->Activate(0, 0));
+    std::this_thread::sleep_for(300ms);
+    const std::size_t stoppedAt = Server("echo").Accepted();
+    std::this_thread::sleep_for(1500ms);  // one and a half intervals
+    EXPECT_EQ(Server("echo").Accepted(), stoppedAt);
+}
+
+TEST_F(TrayOnWayland, TheExportedMenuReachesExitAndTheProgramEndsWithStatusZero) {
+    StartTethrin(EchoProfile(3600, false));
+    const std::optional<StatusNotifierItemClient> item = WaitForItem();
+    ASSERT_TRUE(item.has_value());
+    ExpectOnTheWaylandPlatform();
+    const std::optional<int> exit = MenuEntryId(*item, "Exit");
+    ASSERT_TRUE(exit.has_value());
+    ASSERT_TRUE(item->ClickMenuEntry(*exit));
+    ExpectExitsWithStatusZero();
+    EXPECT_TRUE(m_desktop->Watcher()->WaitForItemGone(5s));
+    EXPECT_EQ(m_program->StandardError(), "");
+}
+
+TEST_F(TrayOnWayland, AboutFromTheMenuShowsItsBoxToTheCompositorAndATermEndsTheProgram) {
+    StartTethrin(EchoProfile(3600, false));
+    const std::optional<StatusNotifierItemClient> item = WaitForItem();
+    ASSERT_TRUE(item.has_value());
+    const std::optional<int> about = MenuEntryId(*item, "About Tethrin");
+    ASSERT_TRUE(about.has_value());
+    WaylandDesktop& wayland = m_desktop->Wayland();
+    EXPECT_FALSE(wayland.WaitForRequest("xdg_toplevel", "set_title", "\"About Tethrin\"", 0ms))
+        << "the box before it was asked for";
+    ASSERT_TRUE(item->ClickMenuEntry(*about));
+    ASSERT_TRUE(wayland.WaitForRequest("xdg_toplevel", "set_title", "\"About Tethrin\"", 5s));
+    EXPECT_TRUE(wayland.WaitForRequest("xdg_toplevel", "set_app_id", "\"tethrin\"", 0ms));
+    // The session ending under the open box: the exit sequence runs after its modal loop.
+    m_program->Signal(SIGTERM);
+    ExpectExitsWithStatusZero();
+    EXPECT_EQ(m_program->StandardError(), "");
+}
+
+class WaylandWithNoTray : public TrayOnWayland {
+protected:
+    DesktopSession::Tray Host() const override { return DesktopSession::Tray::Absent; }
+};
+
+TEST_F(WaylandWithNoTray, TheServiceRunsAndTheProgramSaysNothing) {
+    Serve("echo", EchoPayload);
+    StartTethrin(EchoProfile(3600, true));
+    // Automatic mode: the first run comes after the icon was offered to the desktop.
+    ASSERT_EQ(Server("echo").Finished(1, 5s).size(), 1u);
+    ExpectOnTheWaylandPlatform();
+    m_program->Signal(SIGTERM);
+    ExpectExitsWithStatusZero();
+    EXPECT_EQ(m_program->StandardError(), "");
+}
+
+}  // namespace
