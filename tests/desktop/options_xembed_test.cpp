@@ -118,14 +118,22 @@ protected:
         }
     }
 
-    // The edits of a user who moves to the other host, probes every second and adds FTP: the
-    // host box has the focus when the sheet opens, Echo when the Advanced page first shows.
-    void EditEverything(const XWindow& sheet) {
-        X().PressKeys(sheet, {"ctrl+a"});
-        X().TypeText(sheet, kNewHost);
+    // Host and interval typed over what the boxes held (the host box has the focus when the
+    // sheet opens), then the keys.
+    void Edit(const XWindow& sheet, const std::string& host, const std::string& interval,
+              const std::vector<std::string>& then) {
+        X().PressKeys(sheet, {"ctrl+a", "BackSpace"});
+        if (!host.empty()) {
+            X().TypeText(sheet, host);
+        }
         X().PressKeys(sheet, {"Tab", "ctrl+a"});
-        X().TypeText(sheet, "1");
-        X().PressKeys(sheet, {"ctrl+Tab", "Tab", "Tab", "space"});
+        X().TypeText(sheet, interval);
+        X().PressKeys(sheet, then);
+    }
+    // A user who moves to the other host, probes every second and adds FTP: Echo has the focus
+    // when the Advanced page first shows.
+    void EditEverything(const XWindow& sheet) {
+        Edit(sheet, kNewHost, "1", {"ctrl+Tab", "Tab", "Tab", "space"});
     }
 
 private:
@@ -193,13 +201,30 @@ TEST_F(OptionsOnXEmbed, OkSendsThePassesAtOnceToTheNewHostWithFtpEverySecondAndS
               "All Services=0\n");
 }
 
-TEST_F(OptionsOnXEmbed, SigtermWhileTheSheetIsOpenEndsWithStatusZeroAndStoresNothing) {
+// A quit signal over the sheet, and over a message box of the sheet's over it.
+struct Interruption {
+    const char* name;
+    std::string host;
+    std::string interval;
+    std::vector<std::string> then;
+    bool messageBox;
+};
+
+class SigtermOverOptions : public OptionsOnXEmbed,
+                           public testing::WithParamInterface<Interruption> {};
+
+TEST_P(SigtermOverOptions, EndsTheProgramWithStatusZeroAndStoresNothing) {
+    const Interruption& interruption = GetParam();
     StartTethrin(kProfile);
     const std::optional<XWindow> sheet = OpenOptions();
     ASSERT_TRUE(sheet.has_value());
     const QImage opened = SteadyPicture(*sheet);
-    EditEverything(*sheet);
-    SteadyPicture(*sheet, opened);
+    Edit(*sheet, interruption.host, interruption.interval, interruption.then);
+    if (interruption.messageBox) {
+        ASSERT_TRUE(X().WaitForWindow(Pid(), "Tethrin", 10s).has_value());
+    } else {
+        SteadyPicture(*sheet, opened);
+    }
     struct stat before {};
     ASSERT_EQ(::stat(ProfilePath().c_str(), &before), 0);
 
@@ -210,5 +235,16 @@ TEST_F(OptionsOnXEmbed, SigtermWhileTheSheetIsOpenEndsWithStatusZeroAndStoresNot
     ASSERT_EQ(::stat(ProfilePath().c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SigtermOverOptions,
+    testing::Values(
+        Interruption{
+            "WithEverythingEdited", kNewHost, "1", {"ctrl+Tab", "Tab", "Tab", "space"}, false},
+        // The empty host refused by the OK, which would run the sheet again.
+        Interruption{"OverTheEmptyHostMessage", "", "1", {"Return"}, true},
+        // The interval refused on leaving the page.
+        Interruption{"OverTheRefusedIntervalMessage", kNewHost, "abc", {"ctrl+Tab"}, true}),
+    [](const testing::TestParamInfo<Interruption>& each) { return std::string(each.param.name); });
 
 }  // namespace
