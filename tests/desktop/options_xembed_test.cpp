@@ -210,6 +210,10 @@ struct Interruption {
     bool messageBox;
 };
 
+void PrintTo(const Interruption& interruption, std::ostream* out) {
+    *out << interruption.name;
+}
+
 class SigtermOverOptions : public OptionsOnXEmbed,
                            public testing::WithParamInterface<Interruption> {};
 
