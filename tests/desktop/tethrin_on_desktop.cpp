@@ -77,6 +77,12 @@ std::ostream& operator<<(std::ostream& out, const LightColours& colours) {
                << colours.yellow;
 }
 
+std::vector<std::string> PickCommand(int n) {
+    std::vector<std::string> keys(static_cast<std::size_t>(n), "Down");
+    keys.push_back("Return");
+    return keys;
+}
+
 std::string EchoProfile(int interval, bool automatic) {
     return "[Properties]\nDefault Host=127.0.0.1\nInterval=" + std::to_string(interval) +
            "\nAutomatic=" + (automatic ? "1" : "0") + "\n[Advanced]\nEcho=1\n";
@@ -119,6 +125,12 @@ int TethrinOnDesktop::MenusShown() {
         menus += window.popup ? 1 : 0;
     }
     return menus;
+}
+
+std::optional<XWindow> TethrinOnDesktop::OpenMenu(const XWindow& icon, QPoint* pressedAt) {
+    *pressedAt = icon.frame.center() + QPoint(2, 3);
+    X().Click(*pressedAt, 3);
+    return X().WaitForPopup(Pid(), 5s);
 }
 
 std::optional<StatusNotifierItemClient> TethrinOnDesktop::WaitForItem() {

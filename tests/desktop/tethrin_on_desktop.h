@@ -12,6 +12,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "tests/support/desktop_session.h"
 #include "tests/support/loopback_server.h"
@@ -49,6 +50,8 @@ protected:
 
     // The program's menu windows on the screen now.
     int MenusShown();
+    // Opens the tray menu with a right press on the icon; the one menu window, if it came.
+    std::optional<XWindow> OpenMenu(const XWindow& icon, QPoint* pressedAt);
 
     // The item registered with the watcher, and a client for it.
     std::optional<StatusNotifierItemClient> WaitForItem();
@@ -77,6 +80,9 @@ LightColours TethrinOnDesktop::WaitForIconColours(const XWindow& icon, Wanted wa
     } while (std::chrono::steady_clock::now() < deadline);
     return colours;
 }
+
+// The keys that pick the n-th command of an open menu (separators are passed over).
+std::vector<std::string> PickCommand(int n);
 
 // The profile of a test: Echo alone against 127.0.0.1.
 std::string EchoProfile(int interval, bool automatic);

@@ -9,12 +9,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// The keys that pick the n-th command of an open menu (separators are passed over).
-std::vector<std::string> PickCommand(int n) {
-    std::vector<std::string> keys(static_cast<std::size_t>(n), "Down");
-    keys.push_back("Return");
-    return keys;
-}
 constexpr int kAboutCommand = 4;
 // Pixels of a colour that two lit front lights leave in the tray's 22-pixel picture.
 constexpr int kBothLights = 4;
@@ -23,13 +17,6 @@ constexpr int kExitCommand = 5;
 class TrayOnXEmbed : public TethrinOnDesktop {
 protected:
     void SetUp() override { StartDesktop(DesktopSession::Tray::XEmbed); }
-
-    // Opens the tray menu with a right press on the icon; the one menu window, if it came.
-    std::optional<XWindow> OpenMenu(const XWindow& icon, QPoint* pressedAt) {
-        *pressedAt = icon.frame.center() + QPoint(2, 3);
-        X().Click(*pressedAt, 3);
-        return X().WaitForPopup(Pid(), 5s);
-    }
 };
 
 TEST_F(TrayOnXEmbed, TheIconShowsConnectedWhereTheServerAnswers) {

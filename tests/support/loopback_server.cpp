@@ -30,7 +30,7 @@ std::uint16_t BoundPort(int fd) {
     return ntohs(address.sin_port);
 }
 
-int BindLoopback(std::uint16_t port = 0) {
+int BindLoopback(std::uint16_t port = 0, const char* dotted = "127.0.0.1") {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         Fatal("socket");
@@ -40,7 +40,10 @@ int BindLoopback(std::uint16_t port = 0) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::inet_pton(AF_INET, dotted, &address.sin_addr) != 1) {
+        std::fprintf(stderr, "not a dotted address: %s\n", dotted);
+        std::abort();
+    }
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         Fatal("bind");
     }
@@ -149,7 +152,7 @@ void ServerSide::Finish() {
 
 LoopbackServer::LoopbackServer(Script script, Options options)
     : m_script(std::move(script)), m_concurrent(options.concurrent) {
-    m_listener = BindLoopback(options.port);
+    m_listener = BindLoopback(options.port, options.address);
     if (::listen(m_listener, 64) != 0) {
         Fatal("listen");
     }

@@ -1,7 +1,7 @@
-// A TCP server on 127.0.0.1, on an ephemeral port or a given one, for tests and benchmarks of the
-// probes. It holds one scripted conversation per connection, one connection at a time on a thread
-// of its own (or each on its own thread, so that a conversation that hangs hides no later one),
-// and records what each client sent and how it ended.
+// A TCP server on 127.0.0.1 (or another loopback address), on an ephemeral port or a given one, for
+// tests and benchmarks of the probes. It holds one scripted conversation per connection, one
+// connection at a time on a thread of its own (or each on its own thread, so that a conversation
+// that hangs hides no later one), and records what each client sent and how it ended.
 #pragma once
 
 #include <chrono>
@@ -68,6 +68,8 @@ public:
     struct Options {
         std::uint16_t port = 0;  // 0: an ephemeral port
         bool concurrent = false;
+        // Dotted; any of 127.0.0.0/8 is on the loopback interface once it is up.
+        const char* address = "127.0.0.1";
     };
 
     explicit LoopbackServer(Script script) : LoopbackServer(std::move(script), Options{}) {}

@@ -269,9 +269,21 @@ void XDesktop::MovePointer(QPoint to) {
 }
 
 void XDesktop::PressKey(const XWindow& window, const std::string& key) {
+    PressKeys(window, {key});
+}
+
+void XDesktop::PressKeys(const XWindow& window, const std::vector<std::string>& keys) {
     // No window manager hands out the focus here: give it to the window, then type.
-    RunTool("/usr/bin/xdotool",
-            {"windowfocus", "--sync", std::to_string(window.id), "key", "--clearmodifiers", key});
+    std::vector<std::string> arguments = {
+        "windowfocus", "--sync", std::to_string(window.id), "key", "--clearmodifiers",
+        "--delay",     "20"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    RunTool("/usr/bin/xdotool", arguments);
+}
+
+void XDesktop::TypeText(const XWindow& window, const std::string& text) {
+    RunTool("/usr/bin/xdotool", {"windowfocus", "--sync", std::to_string(window.id), "type",
+                                 "--clearmodifiers", "--delay", "20", text});
 }
 
 void XDesktop::TypeKeys(const std::vector<std::string>& keys) {

@@ -57,8 +57,12 @@ public:
     // Moves the pointer there and presses (and releases) a button: 1 left, 2 middle, 3 right.
     void Click(QPoint at, int button);
     void MovePointer(QPoint to);
-    // Gives the window the keyboard focus and types a key by its X name ("Escape", "Return").
+    // Gives the window the keyboard focus and types a key by its X name ("Escape", "Return"),
+    // or several in turn ("ctrl+a", "Tab").
     void PressKey(const XWindow& window, const std::string& key);
+    void PressKeys(const XWindow& window, const std::vector<std::string>& keys);
+    // Gives the window the keyboard focus and types the text, character by character.
+    void TypeText(const XWindow& window, const std::string& text);
     // Types keys wherever the keyboard goes now: into an open menu, which holds it.
     void TypeKeys(const std::vector<std::string>& keys);
 

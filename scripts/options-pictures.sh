@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Remakes the help page's pictures of the Options sheet's two pages: the desktop test that drives
+# the real program's sheet on an X server keeps them, cropped to the sheet's window. Runs as root,
+# as the desktop tests do (they take a network namespace of their own).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)" --target tethrin options_xembed_test
+TETHRIN_HELP_PICTURES="$PWD/res/help" build/tests/desktop/options_xembed_test \
+  --gtest_filter='OptionsOnXEmbed.OkSends*'
