@@ -16,22 +16,11 @@
 #include "platform/wnd.h"
 #include "res/resource.h"
 #include "tests/support/process_events.h"
+#include "tests/support/recording_wnd.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-class RecordingWnd : public CWnd {
-public:
-    RecordingWnd() { AttachWidget(new QWidget, true); }
-    std::vector<std::pair<UINT, WPARAM>> received;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM) override {
-        received.emplace_back(message, wParam);
-        return 0;
-    }
-};
 
 class LaterStart : public testing::Test {
 protected:
@@ -84,8 +73,9 @@ TEST_F(LaterStart, RunsTheStatusCommandOnTheMainWindowAndEndsWithZero) {
     EXPECT_STREQ(line,
                  "tethrin: already running in this desktop session; showing its status window\n");
     ASSERT_TRUE(ProcessEventsUntil([&] { return !m_window.received.empty(); }));
-    EXPECT_EQ(m_window.received,
-              (std::vector<std::pair<UINT, WPARAM>>{{WM_COMMAND, ID_TRAY_STATUS}}));
+    ASSERT_EQ(m_window.received.size(), 1u);
+    EXPECT_EQ(m_window.received[0].message, WM_COMMAND);
+    EXPECT_EQ(m_window.received[0].wParam, ID_TRAY_STATUS);
 
     // Each later start once more.
     EXPECT_EQ(WhileTheLoopRuns<int>([&] { return ShowRunningCopy(later, stderr); }), 0);

@@ -16,27 +16,11 @@
 #include "platform/wnd.h"
 #include "tests/support/process_events.h"
 #include "tests/support/qt_messages.h"
+#include "tests/support/recording_wnd.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Received {
-    UINT message;
-    WPARAM wParam;
-};
-
-class RecordingWnd : public CWnd {
-public:
-    RecordingWnd() { AttachWidget(new QWidget, true); }
-    std::vector<Received> received;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        received.push_back({message, wParam});
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
 
 // Once the popup is open, does `act` to it; the menu is closed with Escape if act left it open.
 void WhenPopupOpens(std::function<void(QMenu*)> act) {

@@ -14,6 +14,7 @@
 #include "platform/wnd.h"
 #include "tests/support/process_events.h"
 #include "tests/support/recording_tray.h"
+#include "tests/support/recording_wnd.h"
 
 namespace {
 
@@ -22,24 +23,6 @@ using Kind = RecordingTrayBackend::Kind;
 
 constexpr UINT kIconId = 7;
 constexpr UINT WM_TEST_TRAY = WM_APP + 0x51;
-
-struct Received {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-
-class RecordingWnd : public CWnd {
-public:
-    RecordingWnd() { AttachWidget(new QWidget, true); }
-    std::vector<Received> received;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        received.push_back({message, wParam, lParam});
-        return 0;
-    }
-};
 
 // Two distinct icon handles; the shell only passes them on.
 const QIcon* const kIconA = reinterpret_cast<const QIcon*>(0x1000);

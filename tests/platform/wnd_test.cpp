@@ -13,32 +13,11 @@
 #include "platform/win_app.h"
 #include "platform/wnd.h"
 #include "tests/support/process_events.h"
+#include "tests/support/recording_wnd.h"
 
 namespace {
 
 constexpr UINT WM_TEST = WM_APP + 0x100;
-
-struct Received {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    std::thread::id thread;
-};
-
-class RecordingWnd : public CWnd {
-public:
-    RecordingWnd() { AttachWidget(new QWidget, true); }
-
-    std::vector<Received> received;
-    int postNcDestroyCalls = 0;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        received.push_back({message, wParam, lParam, std::this_thread::get_id()});
-        return 0;
-    }
-    void PostNcDestroy() override { ++postNcDestroyCalls; }
-};
 
 // Destroys itself on its first message, as the main window does on Exit.
 class SelfDestroyingWnd : public CWnd {
@@ -80,7 +59,7 @@ TEST(PostMessageToWindow, PostsFromOtherThreadsArriveOnTheMainThreadInOrder) {
     ProcessEventsFor(std::chrono::milliseconds(20));
     ASSERT_EQ(wnd.received.size(), 2u * kPerThread);
     WPARAM next[3] = {0, 0, 0};
-    for (const Received& r : wnd.received) {
+    for (const ReceivedMessage& r : wnd.received) {
         EXPECT_EQ(r.message, WM_TEST);
         EXPECT_EQ(r.thread, std::this_thread::get_id());
         ASSERT_TRUE(r.lParam == 1 || r.lParam == 2);

@@ -8,25 +8,7 @@
 #include <cstdlib>
 
 #include "tests/support/program_harness.h"
-
-namespace {
-
-void FailOnQtWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    const QByteArray text = message.toLocal8Bit();
-    if (type == QtDebugMsg || type == QtInfoMsg) {
-        std::fprintf(stderr, "%s\n", text.constData());
-        return;
-    }
-    if (testing::UnitTest::GetInstance()->current_test_info() != nullptr && type != QtFatalMsg) {
-        ADD_FAILURE_AT(context.file != nullptr ? context.file : "(Qt)", context.line)
-            << "unexpected Qt message: " << text.constData();
-        return;
-    }
-    std::fprintf(stderr, "unexpected Qt message: %s\n", text.constData());
-    std::abort();
-}
-
-}  // namespace
+#include "tests/support/qt_messages.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -41,7 +23,7 @@ int main(int argc, char** argv) {
         std::printf("SKIPPED: the desktop tests %s\n", why.c_str());
         return 77;
     }
-    qInstallMessageHandler(FailOnQtWarning);
+    qInstallMessageHandler(FailOnQtMessage);
     QCoreApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,7 +1,12 @@
-// Qt warnings fail a widget test (see gui_test_main.cpp) unless the test expects them.
+// Qt warnings fail a test unless the test expects them; the test mains install the handler.
 #pragma once
 
+#include <QtGlobal>
 #include <string>
+
+// A Qt warning in a test fails it; outside a test, or a fatal one, ends the run. Debug and info
+// messages go to standard error.
+void FailOnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
 // While one lives, Qt warnings that contain the text are expected; the test fails if none came.
 class ExpectedQtWarning {
