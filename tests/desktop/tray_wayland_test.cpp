@@ -92,6 +92,36 @@ TEST_F(TrayOnWayland, AboutFromTheMenuShowsItsBoxToTheCompositorAndATermEndsTheP
     EXPECT_EQ(m_program->StandardError(), "");
 }
 
+// Wayland lets no client raise or activate its own window, so a second Status can only leave the
+// window that is up where it is.
+TEST_F(TrayOnWayland, StatusFromTheMenuShowsOneWindowToTheCompositorHoweverOftenItIsPicked) {
+    StartTethrin(EchoProfile(3600, false));
+    const std::optional<StatusNotifierItemClient> item = WaitForItem();
+    ASSERT_TRUE(item.has_value());
+    const std::optional<int> status = MenuEntryId(*item, "Status");
+    const std::optional<int> about = MenuEntryId(*item, "About Tethrin");
+    ASSERT_TRUE(status.has_value());
+    ASSERT_TRUE(about.has_value());
+    WaylandDesktop& wayland = m_desktop->Wayland();
+    EXPECT_EQ(wayland.RequestCount("xdg_toplevel", "set_title", "\"Tethrin\""), 0u)
+        << "the window before it was asked for";
+
+    ASSERT_TRUE(item->ClickMenuEntry(*status));
+    ASSERT_TRUE(wayland.WaitForRequest("xdg_toplevel", "set_title", "\"Tethrin\"", 5s));
+    EXPECT_TRUE(wayland.WaitForRequest("xdg_toplevel", "set_app_id", "\"tethrin\"", 0ms));
+    ASSERT_TRUE(item->ClickMenuEntry(*status));
+    // The menu's commands are handled in order: once the About box is up, so is all the second
+    // Status did.
+    ASSERT_TRUE(item->ClickMenuEntry(*about));
+    ASSERT_TRUE(wayland.WaitForRequest("xdg_toplevel", "set_title", "\"About Tethrin\"", 5s));
+    EXPECT_EQ(wayland.RequestCount("xdg_toplevel", "set_title", "\"Tethrin\""), 1u)
+        << wayland.ProtocolLog();
+    EXPECT_EQ(wayland.RequestCount("xdg_toplevel", "destroy", ""), 0u) << "a window went away";
+    m_program->Signal(SIGTERM);
+    ExpectExitsWithStatusZero();
+    EXPECT_EQ(m_program->StandardError(), "");
+}
+
 class WaylandWithNoTray : public TrayOnWayland {
 protected:
     DesktopSession::Tray Host() const override { return DesktopSession::Tray::Absent; }

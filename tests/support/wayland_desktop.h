@@ -33,6 +33,9 @@ public:
     // "xdg_toplevel", "set_title", "\"Tethrin\"" for xdg_toplevel@N.set_title("Tethrin").
     bool WaitForRequest(const std::string& interface, const std::string& request,
                         const std::string& arguments, std::chrono::milliseconds limit) const;
+    // How many times clients have made the request so far, written as for WaitForRequest.
+    std::size_t RequestCount(const std::string& interface, const std::string& request,
+                             const std::string& arguments) const;
     // Every protocol message logged so far.
     std::string ProtocolLog() const;
 
