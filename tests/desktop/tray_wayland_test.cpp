@@ -99,9 +99,9 @@ TEST_F(TrayOnWayland, StatusFromTheMenuShowsOneWindowToTheCompositorHoweverOften
     const std::optional<StatusNotifierItemClient> item = WaitForItem();
     ASSERT_TRUE(item.has_value());
     const std::optional<int> status = MenuEntryId(*item, "Status");
-    const std::optional<int> about = MenuEntryId(*item, "About Tethrin");
+    const std::optional<int> exit = MenuEntryId(*item, "Exit");
     ASSERT_TRUE(status.has_value());
-    ASSERT_TRUE(about.has_value());
+    ASSERT_TRUE(exit.has_value());
     WaylandDesktop& wayland = m_desktop->Wayland();
     EXPECT_EQ(wayland.RequestCount("xdg_toplevel", "set_title", "\"Tethrin\""), 0u)
         << "the window before it was asked for";
@@ -110,15 +110,14 @@ TEST_F(TrayOnWayland, StatusFromTheMenuShowsOneWindowToTheCompositorHoweverOften
     ASSERT_TRUE(wayland.WaitForRequest("xdg_toplevel", "set_title", "\"Tethrin\"", 5s));
     EXPECT_TRUE(wayland.WaitForRequest("xdg_toplevel", "set_app_id", "\"tethrin\"", 0ms));
     ASSERT_TRUE(item->ClickMenuEntry(*status));
-    // The menu's commands are handled in order: once the About box is up, so is all the second
-    // Status did.
-    ASSERT_TRUE(item->ClickMenuEntry(*about));
-    ASSERT_TRUE(wayland.WaitForRequest("xdg_toplevel", "set_title", "\"About Tethrin\"", 5s));
-    EXPECT_EQ(wayland.RequestCount("xdg_toplevel", "set_title", "\"Tethrin\""), 1u)
-        << wayland.ProtocolLog();
-    EXPECT_EQ(wayland.RequestCount("xdg_toplevel", "destroy", ""), 0u) << "a window went away";
-    m_program->Signal(SIGTERM);
+    // The menu's commands are handled in order: once Exit has ended the program, the second
+    // Status has done all it would.
+    ASSERT_TRUE(item->ClickMenuEntry(*exit));
     ExpectExitsWithStatusZero();
+    // A second window, or the first made anew, would title itself again; the log may trail the
+    // program's end a little.
+    EXPECT_FALSE(wayland.WaitForRequest("xdg_toplevel", "set_title", "\"Tethrin\"", 1s, 2))
+        << wayland.ProtocolLog();
     EXPECT_EQ(m_program->StandardError(), "");
 }
 

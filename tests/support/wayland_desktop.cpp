@@ -133,10 +133,10 @@ std::size_t WaylandDesktop::RequestCount(const std::string& interface, const std
 }
 
 bool WaylandDesktop::WaitForRequest(const std::string& interface, const std::string& request,
-                                    const std::string& arguments,
-                                    std::chrono::milliseconds limit) const {
+                                    const std::string& arguments, std::chrono::milliseconds limit,
+                                    std::size_t times) const {
     const auto deadline = Clock::now() + limit;
-    while (RequestCount(interface, request, arguments) == 0) {
+    while (RequestCount(interface, request, arguments) < times) {
         if (Clock::now() >= deadline) {
             return false;
         }
