@@ -151,7 +151,8 @@ TEST_F(Program, KeepsGoingThroughOddServers) {
     std::this_thread::sleep_for(2500ms);
     Terminate(1s);
 
-    // What the probes leave unread makes their close a reset: only the payload is judged here.
+    // What the probes leave unread makes their close a reset: only the payload is judged here;
+    // what the program concluded of each server, the status window test judges.
     for (const char* service : kServices) {
         ExpectPayloadOnly(service, 3, false);
     }
