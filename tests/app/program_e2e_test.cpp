@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "tests/support/loopback_server.h"
+#include "tests/support/odd_servers.h"
 #include "tests/support/program_harness.h"
 
 namespace {
@@ -41,31 +42,6 @@ void Daytime(ServerSide& side) {
     side.CloseSending();
 }
 void Quiet(ServerSide&) {}
-
-// Servers that answer oddly, one per service.
-void EchoInUpperCase(ServerSide& side) {
-    if (side.Read(kProbePayload.size())) {
-        side.Send("012345ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    }
-}
-void ResetAfterReading(ServerSide& side) {
-    if (side.Read(kProbePayload.size())) {
-        side.Reset();
-    }
-}
-void Busy(ServerSide& side) {
-    side.Send("421 busy\r\n");
-}
-void Negotiate(ServerSide& side) {
-    side.Send("\xff\xfd\x18\xff\xfd\x20\xff\xfb\x01");
-}
-void MultiLine(ServerSide& side) {
-    side.Send("220-first line\r\n220 second line\r\n");
-}
-void LongDaytime(ServerSide& side) {
-    side.Send("Friday, December 18, 2026 12:00:00-UTC\r\n");
-    side.CloseSending();
-}
 
 class Program : public testing::Test {
 protected:
@@ -165,9 +141,9 @@ TEST_F(Program, ProbesTheSelectedServicesAtOnceAndThenOncePerInterval) {
 TEST_F(Program, KeepsGoingThroughOddServers) {
     Serve("echo", EchoInUpperCase);
     Serve("discard", ResetAfterReading);
-    Serve("ftp", Busy);
-    Serve("telnet", Negotiate);
-    Serve("smtp", MultiLine);
+    Serve("ftp", BusyGreeting);
+    Serve("telnet", NegotiateOptions);
+    Serve("smtp", MultiLineGreeting);
     Serve("daytime", LongDaytime);
     Start(
         "[Properties]\nDefault Host=127.0.0.1\nInterval=1\nAutomatic=1\n"
@@ -175,7 +151,8 @@ TEST_F(Program, KeepsGoingThroughOddServers) {
     std::this_thread::sleep_for(2500ms);
     Terminate(1s);
 
-    // What the probes leave unread makes their close a reset: only the payload is judged here.
+    // What the probes leave unread makes their close a reset: only the payload is judged here;
+    // what the program concluded of each server, the status window test judges.
     for (const char* service : kServices) {
         ExpectPayloadOnly(service, 3, false);
     }

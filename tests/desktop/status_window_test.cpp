@@ -1,11 +1,14 @@
 // The real program's status window on a real X server, opened from the tray menu as a user
 // would, with some services answering, one refused and two not selected; judged from the
 // screen, from the X server and from the servers' side.
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "tests/desktop/tethrin_on_desktop.h"
+#include "tests/support/odd_servers.h"
 
 namespace {
 
@@ -69,6 +72,31 @@ protected:
         X().TypeKeys(PickCommand(kStatusCommand));
         return X().WaitForWindow(Pid(), "Tethrin", 5s);
     }
+
+    // The lines as the picture shows them, once all six are as expected (a first result may
+    // still be on its way), or as they were last after a few seconds.
+    void ExpectRowsLook(QRect client, const Look (&expected)[6]) {
+        const int unitX = MulDiv(client.width(), 4, kWidthUnits);
+        const int unitY = MulDiv(client.height(), 8, kHeightUnits);
+        LightColours rows[6];
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        bool all = false;
+        while (!all && std::chrono::steady_clock::now() < deadline) {
+            const QImage screen = X().Screenshot("status_window");
+            all = true;
+            for (int row = 0; row < 6; ++row) {
+                const QRect place(client.x() + MulDiv(kIconLeftUnits, unitX, 4),
+                                  client.y() + MulDiv(kIconTopUnits[row], unitY, 8), kIconSize,
+                                  kIconSize);
+                rows[row] = CountLightColours(screen, place);
+                all = all && Shows(rows[row], expected[row]);
+            }
+        }
+        for (int row = 0; row < 6; ++row) {
+            EXPECT_TRUE(Shows(rows[row], expected[row]))
+                << "row " << row << " should look " << Name(expected[row]) << ": " << rows[row];
+        }
+    }
 };
 
 TEST_F(StatusWindowOnX, StatusShowsEachServiceEscapeHidesItAndTheProbesGoOn) {
@@ -101,28 +129,9 @@ TEST_F(StatusWindowOnX, StatusShowsEachServiceEscapeHidesItAndTheProbesGoOn) {
     EXPECT_GE(unitY, 11);
     EXPECT_LE(unitY, 18);
 
-    // The lines as the picture shows them, once all six are as expected (a first result may
-    // still be on its way), or as they were last after a few seconds.
     const Look expected[6] = {Look::Connected,   Look::Connected,   Look::Error,
                               Look::NotSelected, Look::NotSelected, Look::Connected};
-    LightColours rows[6];
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    bool all = false;
-    while (!all && std::chrono::steady_clock::now() < deadline) {
-        const QImage screen = X().Screenshot("status_window");
-        all = true;
-        for (int row = 0; row < 6; ++row) {
-            const QRect place(client.x() + MulDiv(kIconLeftUnits, unitX, 4),
-                              client.y() + MulDiv(kIconTopUnits[row], unitY, 8), kIconSize,
-                              kIconSize);
-            rows[row] = CountLightColours(screen, place);
-            all = all && Shows(rows[row], expected[row]);
-        }
-    }
-    for (int row = 0; row < 6; ++row) {
-        EXPECT_TRUE(Shows(rows[row], expected[row]))
-            << "row " << row << " should look " << Name(expected[row]) << ": " << rows[row];
-    }
+    ExpectRowsLook(client, expected);
 
     const std::size_t beforeEscape = Server("echo").Accepted();
     X().PressKey(*window, "Escape");
@@ -138,5 +147,72 @@ TEST_F(StatusWindowOnX, StatusShowsEachServiceEscapeHidesItAndTheProbesGoOn) {
     EXPECT_GE(Server("echo").Finished(beforeEscape + 2, 6s).size(), beforeEscape + 2);
     EXPECT_FALSE(m_program->WaitForExit(0ms).has_value());
 }
+
+// A server that answers oddly, alone selected, and what the program makes of it: the line's
+// picture follows the error code alone, the tray's look whether the conversation completed. A
+// reply other than the expected one is no error, so its line looks connected while the tray,
+// with nothing else completed, shows no service.
+struct OddServer {
+    const char* service;
+    const char* key;
+    LoopbackServer::Script script;
+    Look line;
+    bool completed;
+};
+
+std::ostream& operator<<(std::ostream& out, const OddServer& odd) {
+    return out << odd.service;
+}
+
+const OddServer kOddServers[] = {
+    {"echo", "Echo", EchoInUpperCase, Look::Connected, false},
+    {"discard", "Discard", ResetAfterReading, Look::Connected, true},
+    {"ftp", "FTP", BusyGreeting, Look::Connected, false},
+    {"telnet", "Telnet", NegotiateOptions, Look::Connected, true},
+    {"smtp", "SMTP", MultiLineGreeting, Look::Connected, true},
+    {"daytime", "Time Server", LongDaytime, Look::Connected, true},
+};
+const char* const kSelectionKeys[6] = {"Echo", "Discard", "FTP", "Telnet", "SMTP", "Time Server"};
+
+class OddServerOnX : public StatusWindowOnX, public testing::WithParamInterface<OddServer> {};
+
+TEST_P(OddServerOnX, TheStatusLineShowsTheErrorCodeAndTheTrayWhetherItCompleted) {
+    const OddServer& odd = GetParam();
+    Serve(odd.service, odd.script);
+    std::string profile =
+        "[Properties]\nDefault Host=127.0.0.1\nInterval=3600\nAutomatic=1\n[Advanced]\n";
+    Look expected[6];
+    for (int row = 0; row < 6; ++row) {
+        const bool selected = std::string_view(kSelectionKeys[row]) == odd.key;
+        profile += std::string(kSelectionKeys[row]) + (selected ? "=1\n" : "=0\n");
+        expected[row] = selected ? odd.line : Look::NotSelected;
+    }
+    StartTethrin(profile);
+    const std::optional<XWindow> icon = WaitForIcon();
+    ASSERT_TRUE(icon.has_value());
+    ASSERT_EQ(Server(odd.service).Finished(1, 5s).size(), 1u);
+
+    const std::optional<XWindow> window = OpenStatus(*icon);
+    ASSERT_TRUE(window.has_value());
+    // The line changes in the same handling of the result as the tray: once it shows the
+    // result, the tray has its look for good (the next pass is an hour away).
+    ExpectRowsLook(window->frame, expected);
+    X().PressKey(*window, "Escape");
+    ASSERT_TRUE(X().WaitForNoWindow(Pid(), "Tethrin", 5s));
+
+    const Look tray = odd.completed ? Look::Connected : Look::Error;
+    const LightColours colours = WaitForIconColours(
+        *icon, [&](const LightColours& c) { return Shows(c, tray) && c.yellow == 0; });
+    EXPECT_TRUE(Shows(colours, tray) && colours.yellow == 0)
+        << "the tray should show " << (odd.completed ? "connected" : "no service") << ": "
+        << colours;
+    EXPECT_EQ(Server(odd.service).Accepted(), 1u);
+}
+
+std::string ServiceName(const testing::TestParamInfo<OddServer>& odd) {
+    return odd.param.service;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachService, OddServerOnX, testing::ValuesIn(kOddServers), ServiceName);
 
 }  // namespace

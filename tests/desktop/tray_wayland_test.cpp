@@ -92,6 +92,35 @@ TEST_F(TrayOnWayland, AboutFromTheMenuShowsItsBoxToTheCompositorAndATermEndsTheP
     EXPECT_EQ(m_program->StandardError(), "");
 }
 
+// Wayland lets no client raise or activate its own window, so a second Status can only leave the
+// window that is up where it is.
+TEST_F(TrayOnWayland, StatusFromTheMenuShowsOneWindowToTheCompositorHoweverOftenItIsPicked) {
+    StartTethrin(EchoProfile(3600, false));
+    const std::optional<StatusNotifierItemClient> item = WaitForItem();
+    ASSERT_TRUE(item.has_value());
+    const std::optional<int> status = MenuEntryId(*item, "Status");
+    const std::optional<int> exit = MenuEntryId(*item, "Exit");
+    ASSERT_TRUE(status.has_value());
+    ASSERT_TRUE(exit.has_value());
+    WaylandDesktop& wayland = m_desktop->Wayland();
+    EXPECT_EQ(wayland.RequestCount("xdg_toplevel", "set_title", "\"Tethrin\""), 0u)
+        << "the window before it was asked for";
+
+    ASSERT_TRUE(item->ClickMenuEntry(*status));
+    ASSERT_TRUE(wayland.WaitForRequest("xdg_toplevel", "set_title", "\"Tethrin\"", 5s));
+    EXPECT_TRUE(wayland.WaitForRequest("xdg_toplevel", "set_app_id", "\"tethrin\"", 0ms));
+    ASSERT_TRUE(item->ClickMenuEntry(*status));
+    // The menu's commands are handled in order: once Exit has ended the program, the second
+    // Status has done all it would.
+    ASSERT_TRUE(item->ClickMenuEntry(*exit));
+    ExpectExitsWithStatusZero();
+    // A second window, or the first made anew, would title itself again; the log may trail the
+    // program's end a little.
+    EXPECT_FALSE(wayland.WaitForRequest("xdg_toplevel", "set_title", "\"Tethrin\"", 1s, 2))
+        << wayland.ProtocolLog();
+    EXPECT_EQ(m_program->StandardError(), "");
+}
+
 class WaylandWithNoTray : public TrayOnWayland {
 protected:
     DesktopSession::Tray Host() const override { return DesktopSession::Tray::Absent; }

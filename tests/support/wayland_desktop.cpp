@@ -121,23 +121,28 @@ std::string WaylandDesktop::ProtocolLog() const {
     return messages;
 }
 
-bool WaylandDesktop::WaitForRequest(const std::string& interface, const std::string& request,
-                                    const std::string& arguments,
-                                    std::chrono::milliseconds limit) const {
+std::size_t WaylandDesktop::RequestCount(const std::string& interface, const std::string& request,
+                                         const std::string& arguments) const {
     const std::string call = "." + request + "(" + arguments + ")";
+    std::istringstream log(ProtocolLog());
+    std::size_t count = 0;
+    for (std::string line; std::getline(log, line);) {
+        count += IsRequest(line, interface, call) ? 1 : 0;
+    }
+    return count;
+}
+
+bool WaylandDesktop::WaitForRequest(const std::string& interface, const std::string& request,
+                                    const std::string& arguments, std::chrono::milliseconds limit,
+                                    std::size_t times) const {
     const auto deadline = Clock::now() + limit;
-    for (;;) {
-        std::istringstream log(ProtocolLog());
-        for (std::string line; std::getline(log, line);) {
-            if (IsRequest(line, interface, call)) {
-                return true;
-            }
-        }
+    while (RequestCount(interface, request, arguments) < times) {
         if (Clock::now() >= deadline) {
             return false;
         }
         std::this_thread::sleep_for(kLogPoll);
     }
+    return true;
 }
 
 std::vector<std::string> QtPlatformPluginsOf(pid_t pid) {

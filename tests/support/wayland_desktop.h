@@ -31,8 +31,13 @@ public:
 
     // True once a client has made the request, written as the compositor logs it:
     // "xdg_toplevel", "set_title", "\"Tethrin\"" for xdg_toplevel@N.set_title("Tethrin").
+    // With `times`, true once they have made it that often.
     bool WaitForRequest(const std::string& interface, const std::string& request,
-                        const std::string& arguments, std::chrono::milliseconds limit) const;
+                        const std::string& arguments, std::chrono::milliseconds limit,
+                        std::size_t times = 1) const;
+    // How many times clients have made the request so far, written as for WaitForRequest.
+    std::size_t RequestCount(const std::string& interface, const std::string& request,
+                             const std::string& arguments) const;
     // Every protocol message logged so far.
     std::string ProtocolLog() const;
 
