@@ -1,6 +1,7 @@
 #include "platform/app_main.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,12 @@ int RunApplication(int argc, char** argv) {
     }
     app->ExitInstance();
     SetHelpViewer(previousViewer);
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // Qt's Wayland client can wait for good in its display's teardown, for a read its event
+        // thread never finishes. Everything the program owns is closed by now: end here.
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
     return exitCode;
 }
 
