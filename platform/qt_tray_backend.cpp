@@ -34,7 +34,11 @@ UINT MouseMessage(QSystemTrayIcon::ActivationReason reason) {
 
 }  // namespace
 
-QtTrayBackend::QtTrayBackend() = default;
+QtTrayBackend::QtTrayBackend() {
+    m_hostCheck.setInterval(std::chrono::seconds(1));
+    QObject::connect(&m_hostCheck, &QTimer::timeout, [this] { CheckTrayHost(); });
+}
+
 QtTrayBackend::~QtTrayBackend() = default;
 
 void QtTrayBackend::Show(Icon& icon, const TrayLook& look) {
@@ -60,9 +64,10 @@ bool QtTrayBackend::Add(TrayIconKey key, const TrayLook& look) {
         icon.icon->setContextMenu(icon.menu.get());
     }
     Show(icon, look);
+    WatchTrayHost();
     // Off X, Qt's only tray is a StatusNotifierItem host; with none, showing falls back to the X
     // tray's code, which finds no tray there and only warns.
-    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    const bool available = m_bHostAvailable;
     if (!available && QGuiApplication::platformName() != QLatin1String("xcb")) {
         return false;
     }
@@ -85,6 +90,9 @@ void QtTrayBackend::Remove(TrayIconKey key) {
         it->second.icon->hide();
     }
     m_icons.erase(it);
+    if (m_icons.empty()) {
+        m_hostCheck.stop();
+    }
 }
 
 void QtTrayBackend::SetMenu(TrayIconKey key, const std::vector<TrayMenuItem>& items) {
@@ -104,6 +112,21 @@ void QtTrayBackend::SetMenu(TrayIconKey key, const std::vector<TrayMenuItem>& it
     }
     if (icon.icon) {
         icon.icon->setContextMenu(icon.menu.get());
+    }
+}
+
+void QtTrayBackend::WatchTrayHost() {
+    if (!m_hostCheck.isActive()) {
+        m_bHostAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+        m_hostCheck.start();
+    }
+}
+
+void QtTrayBackend::CheckTrayHost() {
+    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    if (available != m_bHostAvailable) {
+        m_bHostAvailable = available;
+        TrayHostChanged(available);
     }
 }
 

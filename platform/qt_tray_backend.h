@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QMenu>
+#include <QTimer>
 #include <map>
 #include <memory>
 
@@ -43,6 +44,11 @@ private:
         std::unique_ptr<ExportedTrayMenu> menu;
     };
     void Show(Icon& icon, const TrayLook& look);
+    // Qt tells no one when a tray comes or goes: asked once a second while there are icons.
+    void WatchTrayHost();
+    void CheckTrayHost();
 
     std::map<TrayIconKey, Icon> m_icons;
+    QTimer m_hostCheck;
+    bool m_bHostAvailable = false;
 };
