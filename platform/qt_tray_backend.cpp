@@ -8,6 +8,9 @@
 #include <QSystemTrayIcon>
 #include <algorithm>
 
+// Only the event's layout and its kinds; the connection stays Qt's.
+#include <xcb/xcb.h>
+
 void ExportedTrayMenu::setVisible(bool visible) {
     if (!visible) {
         QMenu::setVisible(false);
@@ -115,9 +118,36 @@ void QtTrayBackend::SetMenu(TrayIconKey key, const std::vector<TrayMenuItem>& it
     }
 }
 
+bool QtTrayBackend::TrayHostEvents::nativeEventFilter(const QByteArray& eventType, void* message,
+                                                      qintptr*) {
+    if (eventType != "xcb_generic_event_t") {
+        return false;
+    }
+    switch (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7F) {
+        case XCB_CLIENT_MESSAGE:
+            // A new tray host's announcement: it owns the tray selection already, so asking
+            // now, before Qt has seen the event, finds it.
+            m_backend.CheckTrayHost();
+            break;
+        case XCB_DESTROY_NOTIFY:
+            // Qt forgets a tray host that has gone only once it has seen this.
+            QTimer::singleShot(0, [this] { m_backend.CheckTrayHost(); });
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
 void QtTrayBackend::WatchTrayHost() {
-    if (!m_hostCheck.isActive()) {
-        m_bHostAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    if (m_hostEvents || m_hostCheck.isActive()) {
+        return;
+    }
+    m_bHostAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        m_hostEvents = std::make_unique<TrayHostEvents>(*this);
+        QCoreApplication::instance()->installNativeEventFilter(m_hostEvents.get());
+    } else {
         m_hostCheck.start();
     }
 }
