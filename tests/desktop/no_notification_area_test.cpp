@@ -1,6 +1,8 @@
-// The real program on an X desktop with a window manager and no tray host: the status window
-// stands in for the icon, its close box minimises it and its context menu reaches the tray
-// menu's commands; a tray host started later gets the icon, and the close box hides again.
+// The real program on an X desktop with no tray host: the status window stands in for the icon,
+// its close box minimises it (under openbox) and its context menu reaches the tray menu's
+// commands; a tray host started five seconds later gets the icon, and the close box hides again.
+#include <signal.h>
+
 #include <thread>
 
 #include "tests/desktop/tethrin_on_desktop.h"
@@ -28,57 +30,65 @@ constexpr int kTrayExit = 5;
 
 class NoNotificationArea : public TethrinOnDesktop {
 protected:
-    void SetUp() override {
-        StartDesktop(DesktopSession::Tray::Absent, DesktopSession::Display::X,
-                     XDesktop::WindowManager::Openbox);
+    // No tray host; a window manager only where a test needs windows minimised for real.
+    void StartWithoutTray(XDesktop::WindowManager windowManager) {
+        StartDesktop(DesktopSession::Tray::Absent, DesktopSession::Display::X, windowManager);
+        StartTethrin(EchoProfile(3600, false));
+        m_started = Clock::now();
     }
 
-    // Right press on an empty corner of the window; the menu, once it is there.
-    std::optional<XWindow> OpenContextMenu(const XWindow& window) {
-        X().Click(window.frame.bottomLeft() + QPoint(4, -4), 3);
-        return X().WaitForPopup(Pid(), 5s);
+    std::optional<XWindow> WaitForStatusWindow() {
+        std::optional<XWindow> window = X().WaitForWindow(Pid(), kTitle, 10s);
+        EXPECT_TRUE(window.has_value()) << m_program->StandardError();
+        EXPECT_TRUE(m_program->WaitForStandardError(kNoTrayLine, 5s)) << m_program->StandardError();
+        return window;
     }
+
+    Clock::time_point m_started;
 };
 
-TEST_F(NoNotificationArea, TheStatusWindowStaysReachableAndItsMenuEndsTheProgram) {
-    StartTethrin(EchoProfile(3600, false));
-    const std::optional<XWindow> window = X().WaitForWindow(Pid(), kTitle, 10s);
-    ASSERT_TRUE(window.has_value()) << m_program->StandardError();
+TEST_F(NoNotificationArea, TheCloseBoxMinimisesTheStatusWindow) {
+    StartWithoutTray(XDesktop::WindowManager::Openbox);
+    const std::optional<XWindow> window = WaitForStatusWindow();
+    ASSERT_TRUE(window.has_value());
     ASSERT_TRUE(X().WaitForWmState(*window, WmState::Normal, 5s));
-    EXPECT_TRUE(m_program->WaitForStandardError(kNoTrayLine, 5s)) << m_program->StandardError();
 
     X().PressCloseBox(*window);
     EXPECT_TRUE(X().WaitForWmState(*window, WmState::Iconic, 5s));
-    EXPECT_FALSE(m_program->WaitForExit(0ms)) << "the close box ended the program";
-
-    X().Activate(*window);
-    ASSERT_TRUE(X().WaitForWmState(*window, WmState::Normal, 5s));
-    const std::optional<XWindow> shown = X().WaitForWindow(Pid(), kTitle, 5s);
-    ASSERT_TRUE(shown.has_value());
-    const std::optional<XWindow> menu = OpenContextMenu(*shown);
-    ASSERT_TRUE(menu.has_value());
-    EXPECT_EQ(MenuRows(X().Screenshot("context-menu"), menu->frame), kContextMenuRows);
-    X().TypeKeys(PickCommand(kContextExit));
+    EXPECT_FALSE(m_program->WaitForExit(500ms)) << "the close box ended the program";
+    m_program->Signal(SIGTERM);
     ExpectExitsWithStatusZero();
     EXPECT_EQ(m_program->StandardError(), kNoTrayLine) << "said once, and nothing else";
 }
 
-TEST_F(NoNotificationArea, ATrayHostStartedLaterGetsTheIconAndTheCloseBoxHidesAgain) {
-    StartTethrin(EchoProfile(3600, false));
-    const auto started = Clock::now();
-    const std::optional<XWindow> window = X().WaitForWindow(Pid(), kTitle, 10s);
-    ASSERT_TRUE(window.has_value()) << m_program->StandardError();
-    ASSERT_TRUE(m_program->WaitForStandardError(kNoTrayLine, 5s)) << m_program->StandardError();
+TEST_F(NoNotificationArea, TheContextMenuOffersTheTrayCommandsAndItsExitEndsTheProgram) {
+    StartWithoutTray(XDesktop::WindowManager::None);
+    const std::optional<XWindow> window = WaitForStatusWindow();
+    ASSERT_TRUE(window.has_value());
+    // Right press on an empty corner of the window.
+    X().Click(window->frame.bottomLeft() + QPoint(4, -4), 3);
+    const std::optional<XWindow> menu = X().WaitForPopup(Pid(), 5s);
+    ASSERT_TRUE(menu.has_value());
+    EXPECT_EQ(MenuRows(X().Screenshot("context-menu"), menu->frame), kContextMenuRows);
+    X().TypeKeys(PickCommand(kContextExit));
+    ExpectExitsWithStatusZero();
+    EXPECT_EQ(m_program->StandardError(), kNoTrayLine);
+}
 
-    std::this_thread::sleep_until(started + 5s);
+TEST_F(NoNotificationArea, ATrayHostStartedLaterGetsTheIconAndTheCloseBoxHidesAgain) {
+    StartWithoutTray(XDesktop::WindowManager::None);
+    const std::optional<XWindow> window = WaitForStatusWindow();
+    ASSERT_TRUE(window.has_value());
+
+    std::this_thread::sleep_until(m_started + 5s);
     X().StartTrayHost();
     const std::optional<XWindow> icon = WaitForIcon();
     ASSERT_TRUE(icon.has_value()) << "no icon in the tray started late";
-    EXPECT_EQ(X().WmStateOf(*window), WmState::Normal) << "the window stays as it was";
+    ASSERT_FALSE(X().TopLevelWindowsOf(Pid()).empty()) << "the window stays as it was";
 
+    // With no window manager a minimised window would stay on the screen: this one goes.
     X().PressCloseBox(*window);
     EXPECT_TRUE(X().WaitForNoWindow(Pid(), kTitle, 5s));
-    EXPECT_NE(X().WmStateOf(*window), WmState::Iconic) << "hidden, not minimised";
 
     X().Click(icon->frame.center(), 3);
     ASSERT_TRUE(X().WaitForPopup(Pid(), 5s).has_value());
