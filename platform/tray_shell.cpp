@@ -71,12 +71,12 @@ BOOL Add(TrayIconKey key, const NOTIFYICONDATA& record) {
     icon.due->setSingleShot(true);
     icon.due->setTimerType(Qt::PreciseTimer);
     QObject::connect(icon.due.get(), &QTimer::timeout, [key] { PassHeld(key); });
-    TrayIcon& added = icons.emplace(key, std::move(icon)).first->second;
+    TrayIcon& stored = icons.emplace(key, std::move(icon)).first->second;
     if (auto menu = menus.find(key); menu != menus.end()) {
         Backend().SetMenu(key, menu->second);
     }
-    added.added = Backend().Add(key, look);
-    return added.added ? TRUE : FALSE;
+    stored.added = Backend().Add(key, look);
+    return stored.added ? TRUE : FALSE;
 }
 
 BOOL Modify(TrayIconKey key, const NOTIFYICONDATA& record) {
