@@ -23,6 +23,10 @@ void CKeepAliveDlg::OnAbout() {
 }
 
 void CKeepAliveDlg::OnSysCommand(UINT nID, LPARAM lParam) {
+    if (IsTrayCommand(nID)) {
+        SendMessage(WM_COMMAND, nID, 0);
+        return;
+    }
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         OnAbout();
         return;

@@ -1,6 +1,7 @@
 #include "app/keepalive_dlg.h"
 
 #include "app/interval.h"
+#include "platform/tray_shell.h"
 #include "platform/version.h"
 #include "platform/win_app.h"
 #include "probes/probe_messages.h"
@@ -29,7 +30,8 @@ CKeepAliveDlg::CKeepAliveDlg(CWnd* pParent)
       m_nLastOutcome{},
       m_pWorkerThread{},
       m_nBusy{},
-      m_bRunning(0) {
+      m_bRunning(0),
+      m_bNoTray(FALSE) {
     m_hIcon = LoadIcon(IDR_MAINFRAME);
     Create(IDD_KEEPALIVE_DIALOG, pParent);
 }
@@ -97,6 +99,8 @@ LRESULT CKeepAliveDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_TRAYICON:
             return OnTrayNotify(wParam, lParam);
+        case WM_TRAYHOSTCHANGED:
+            return OnTrayHostChanged(wParam, lParam);
         case WM_PROBE_ACTIVITY:
             return OnProbeActivity(wParam, lParam);
         case WM_PROBE_RESULT:

@@ -32,6 +32,7 @@ public:
     void OnHelpContents();
     void OnAbout();
     void OnSysCommand(UINT nID, LPARAM lParam);
+    LRESULT OnTrayHostChanged(WPARAM wParam, LPARAM lParam);
 
     // The two halves of the tray icon's toggle.
     void StartService();
@@ -55,11 +56,15 @@ public:
     CWinThread* m_pWorkerThread[kTagServiceCount];
     int m_nBusy[kTagServiceCount];
     int m_bRunning;
+    // The desktop has no notification area: the status window is the only way to the program.
+    BOOL m_bNoTray;
     CCriticalSection m_lockBusy[kTagServiceCount];
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
     void PostNcDestroy() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -72,6 +77,9 @@ private:
     BOOL IsSelected(int service) const;
     void ShowHostLine();
     void AppendAboutToSystemMenu();
+    // With no tray the system menu also carries the tray menu's commands.
+    void SetNoTray(BOOL bNoTray);
+    BOOL IsTrayCommand(UINT nID) const;
     // The tray icon in the look of nState, when there is one.
     void UpdateTrayIcon(int nState);
 };

@@ -1,4 +1,6 @@
 // The main window's start-up and its exit sequence.
+#include <cstdio>
+
 #include "app/keepalive_dlg.h"
 #include "app/tray_icon.h"
 #include "platform/message_box.h"
@@ -34,7 +36,14 @@ BOOL CKeepAliveDlg::OnInitDialog() {
     }
     // Desktops that draw the icon's menu themselves need it before the first click.
     Shell_SetNotifyIconMenu(GetSafeHwnd(), TRAY_ICON_ID, IDR_TRAY_MENU, 0);
-    m_pTrayIcon->Add(m_bRunning != 0 ? kTrayAddRunning : kTrayAddStopped);
+    if (!m_pTrayIcon->Add(m_bRunning != 0 ? kTrayAddRunning : kTrayAddStopped)) {
+        std::fputs(
+            "tethrin: the desktop has no notification area; the status window stays open "
+            "instead\n",
+            stderr);
+        SetNoTray(TRUE);
+        PostMessage(GetSafeHwnd(), WM_COMMAND, ID_TRAY_STATUS, 0);
+    }
     return TRUE;
 }
 

@@ -8,6 +8,9 @@
 #include <QSystemTrayIcon>
 #include <algorithm>
 
+// Only the event's layout and its kinds; the connection stays Qt's.
+#include <xcb/xcb.h>
+
 void ExportedTrayMenu::setVisible(bool visible) {
     if (!visible) {
         QMenu::setVisible(false);
@@ -34,7 +37,11 @@ UINT MouseMessage(QSystemTrayIcon::ActivationReason reason) {
 
 }  // namespace
 
-QtTrayBackend::QtTrayBackend() = default;
+QtTrayBackend::QtTrayBackend() {
+    m_hostCheck.setInterval(std::chrono::seconds(1));
+    QObject::connect(&m_hostCheck, &QTimer::timeout, [this] { CheckTrayHost(); });
+}
+
 QtTrayBackend::~QtTrayBackend() = default;
 
 void QtTrayBackend::Show(Icon& icon, const TrayLook& look) {
@@ -60,9 +67,10 @@ bool QtTrayBackend::Add(TrayIconKey key, const TrayLook& look) {
         icon.icon->setContextMenu(icon.menu.get());
     }
     Show(icon, look);
+    WatchTrayHost();
     // Off X, Qt's only tray is a StatusNotifierItem host; with none, showing falls back to the X
     // tray's code, which finds no tray there and only warns.
-    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    const bool available = m_bHostAvailable;
     if (!available && QGuiApplication::platformName() != QLatin1String("xcb")) {
         return false;
     }
@@ -85,6 +93,9 @@ void QtTrayBackend::Remove(TrayIconKey key) {
         it->second.icon->hide();
     }
     m_icons.erase(it);
+    if (m_icons.empty()) {
+        m_hostCheck.stop();
+    }
 }
 
 void QtTrayBackend::SetMenu(TrayIconKey key, const std::vector<TrayMenuItem>& items) {
@@ -104,6 +115,48 @@ void QtTrayBackend::SetMenu(TrayIconKey key, const std::vector<TrayMenuItem>& it
     }
     if (icon.icon) {
         icon.icon->setContextMenu(icon.menu.get());
+    }
+}
+
+bool QtTrayBackend::TrayHostEvents::nativeEventFilter(const QByteArray& eventType, void* message,
+                                                      qintptr*) {
+    if (eventType != "xcb_generic_event_t") {
+        return false;
+    }
+    switch (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7F) {
+        case XCB_CLIENT_MESSAGE:
+            // A new tray host's announcement: it owns the tray selection already, so asking
+            // now, before Qt has seen the event, finds it.
+            m_backend.CheckTrayHost();
+            break;
+        case XCB_DESTROY_NOTIFY:
+            // Qt forgets a tray host that has gone only once it has seen this.
+            QTimer::singleShot(0, [this] { m_backend.CheckTrayHost(); });
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+void QtTrayBackend::WatchTrayHost() {
+    if (m_hostEvents || m_hostCheck.isActive()) {
+        return;
+    }
+    m_bHostAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        m_hostEvents = std::make_unique<TrayHostEvents>(*this);
+        QCoreApplication::instance()->installNativeEventFilter(m_hostEvents.get());
+    } else {
+        m_hostCheck.start();
+    }
+}
+
+void QtTrayBackend::CheckTrayHost() {
+    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    if (available != m_bHostAvailable) {
+        m_bHostAvailable = available;
+        TrayHostChanged(available);
     }
 }
 

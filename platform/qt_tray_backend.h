@@ -11,7 +11,9 @@
 // either protocol, without guessing which of the two Qt chose.
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QMenu>
+#include <QTimer>
 #include <map>
 #include <memory>
 
@@ -43,6 +45,22 @@ private:
         std::unique_ptr<ExportedTrayMenu> menu;
     };
     void Show(Icon& icon, const TrayLook& look);
+    // Qt tells no one when a tray comes or goes. On X the events that announce a tray host and
+    // its end say when to ask; elsewhere it is asked once a second while there are icons.
+    class TrayHostEvents final : public QAbstractNativeEventFilter {
+    public:
+        explicit TrayHostEvents(QtTrayBackend& backend) : m_backend(backend) {}
+        bool nativeEventFilter(const QByteArray& eventType, void* message,
+                               qintptr* result) override;
+
+    private:
+        QtTrayBackend& m_backend;
+    };
+    void WatchTrayHost();
+    void CheckTrayHost();
 
     std::map<TrayIconKey, Icon> m_icons;
+    QTimer m_hostCheck;
+    std::unique_ptr<TrayHostEvents> m_hostEvents;
+    bool m_bHostAvailable = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/tray_shell.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@ struct TrayIcon {
     TrayLook look;  // what the program asked for last
     ChangeThrottle throttle;
     std::unique_ptr<QTimer> due;
+    bool added = false;  // what the backend's add answered last
 };
 
 TrayBackend* installedBackend = nullptr;
@@ -69,11 +71,12 @@ BOOL Add(TrayIconKey key, const NOTIFYICONDATA& record) {
     icon.due->setSingleShot(true);
     icon.due->setTimerType(Qt::PreciseTimer);
     QObject::connect(icon.due.get(), &QTimer::timeout, [key] { PassHeld(key); });
-    icons.emplace(key, std::move(icon));
+    TrayIcon& stored = icons.emplace(key, std::move(icon)).first->second;
     if (auto menu = menus.find(key); menu != menus.end()) {
         Backend().SetMenu(key, menu->second);
     }
-    return Backend().Add(key, look) ? TRUE : FALSE;
+    stored.added = Backend().Add(key, look);
+    return stored.added ? TRUE : FALSE;
 }
 
 BOOL Modify(TrayIconKey key, const NOTIFYICONDATA& record) {
@@ -167,5 +170,22 @@ void TrayIconMouse(TrayIconKey key, UINT mouseMessage) {
 void TrayIconMenuChoice(TrayIconKey key, UINT id) {
     if (icons.contains(key) && id != 0) {
         PostMessage(key.hWnd, WM_COMMAND, id, 0);
+    }
+}
+
+void TrayHostChanged(bool available) {
+    std::vector<HWND> windows;
+    for (auto& [key, icon] : icons) {
+        if (available && !icon.added) {
+            icon.added = Backend().Add(key, icon.look);
+        } else if (!available) {
+            icon.added = false;
+        }
+        if (std::find(windows.begin(), windows.end(), key.hWnd) == windows.end()) {
+            windows.push_back(key.hWnd);
+        }
+    }
+    for (HWND window : windows) {
+        PostMessage(window, WM_TRAYHOSTCHANGED, available ? TRUE : FALSE, 0);
     }
 }

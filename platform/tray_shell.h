@@ -21,6 +21,10 @@ inline constexpr UINT NIF_MESSAGE = 0x1;
 inline constexpr UINT NIF_ICON = 0x2;
 inline constexpr UINT NIF_TIP = 0x4;
 
+// Posted to the window of every icon when the desktop gains a notification area (wParam TRUE) or
+// loses it (FALSE). An icon whose add answered FALSE is shown again by then.
+inline constexpr UINT WM_TRAYHOSTCHANGED = 0xC000;
+
 struct NOTIFYICONDATA {
     DWORD cbSize;
     HWND hWnd;
@@ -61,7 +65,8 @@ struct TrayMenuItem {
 class TrayBackend {
 public:
     virtual ~TrayBackend() = default;
-    // False when the desktop has no notification area now; the icon still shows once it has.
+    // False when the desktop has no notification area now; the icon still shows once it has, and
+    // the backend then calls TrayHostChanged.
     virtual bool Add(TrayIconKey key, const TrayLook& look) = 0;
     virtual void Change(TrayIconKey key, const TrayLook& look) = 0;
     virtual void Remove(TrayIconKey key) = 0;
@@ -79,3 +84,5 @@ TrayBackend* SetTrayBackend(TrayBackend* backend);
 void TrayIconMouse(TrayIconKey key, UINT mouseMessage);
 // Called by a backend: an item chosen in the menu the desktop drew, posted as WM_COMMAND.
 void TrayIconMenuChoice(TrayIconKey key, UINT id);
+// Called by a backend when the desktop gains or loses its notification area.
+void TrayHostChanged(bool available);

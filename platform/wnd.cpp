@@ -330,6 +330,8 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
             m_pWidget->raise();
             m_pWidget->activateWindow();
         }
+    } else if (nCmdShow == SW_MINIMIZE) {
+        m_pWidget->showMinimized();
     }
     return wasVisible;
 }

@@ -16,6 +16,7 @@ class WindowMessageTarget;
 
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_MINIMIZE = 6;
 
 // System commands: what the system menu's entries send as WM_SYSCOMMAND.
 inline constexpr UINT SC_SIZE = 0xF000;
@@ -46,7 +47,7 @@ public:
     // the quit of the event loop (exit code 0). Then PostNcDestroy.
     virtual BOOL DestroyWindow();
 
-    // SW_HIDE or SW_SHOWNORMAL; nonzero when the window was visible before.
+    // SW_HIDE, SW_SHOWNORMAL or SW_MINIMIZE; nonzero when the window was visible before.
     BOOL ShowWindow(int nCmdShow);
     BOOL IsWindowVisible() const;
     // Nonzero when the window was disabled before.

@@ -94,7 +94,10 @@ TEST_F(ProgramCommandLine, QtsPlatformOptionReachesQt) {
     ProgramProcess process(TETHRIN_PROGRAM, m_home,
                            ProgramOptions{{"-platform", "offscreen"}, {"DISPLAY=:31999"}, "with-"});
     ExpectRunsAndEndsOnSignal(process);
-    EXPECT_EQ(process.StandardError(), "");
+    // Qt warns of nothing; the one line is the program's own, as offscreen has no tray.
+    EXPECT_EQ(process.StandardError(),
+              "tethrin: the desktop has no notification area; the status window stays open "
+              "instead\n");
 }
 
 TEST_F(ProgramCommandLine, QtsDisplayOptionReachesQt) {

@@ -97,8 +97,9 @@ void TethrinOnDesktop::TearDown() {
     m_desktop.reset();
 }
 
-void TethrinOnDesktop::StartDesktop(DesktopSession::Tray tray, DesktopSession::Display display) {
-    m_desktop = std::make_unique<DesktopSession>(tray, display);
+void TethrinOnDesktop::StartDesktop(DesktopSession::Tray tray, DesktopSession::Display display,
+                                    XDesktop::WindowManager windowManager) {
+    m_desktop = std::make_unique<DesktopSession>(tray, display, windowManager);
     m_configHome = m_desktop->Folder() + "/tethrin";
     std::filesystem::create_directory(m_configHome);
 }

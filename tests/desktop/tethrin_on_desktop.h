@@ -35,7 +35,8 @@ protected:
     void TearDown() override;
 
     void StartDesktop(DesktopSession::Tray tray,
-                      DesktopSession::Display display = DesktopSession::Display::X);
+                      DesktopSession::Display display = DesktopSession::Display::X,
+                      XDesktop::WindowManager windowManager = XDesktop::WindowManager::None);
     // A server on the service's real port, one thread per connection.
     void Serve(const char* service, LoopbackServer::Script script);
     LoopbackServer& Server(const char* service) { return *m_servers.at(service); }

@@ -126,15 +126,20 @@ protected:
     DesktopSession::Tray Host() const override { return DesktopSession::Tray::Absent; }
 };
 
-TEST_F(WaylandWithNoTray, TheServiceRunsAndTheProgramSaysNothing) {
+TEST_F(WaylandWithNoTray, TheServiceRunsAndTheProgramSaysSoOnceAndShowsItsWindow) {
     Serve("echo", EchoPayload);
     StartTethrin(EchoProfile(3600, true));
     // Automatic mode: the first run comes after the icon was offered to the desktop.
     ASSERT_EQ(Server("echo").Finished(1, 5s).size(), 1u);
     ExpectOnTheWaylandPlatform();
+    // The status window stands in for the icon.
+    EXPECT_TRUE(
+        m_desktop->Wayland().WaitForRequest("xdg_toplevel", "set_title", "\"Tethrin\"", 5s));
     m_program->Signal(SIGTERM);
     ExpectExitsWithStatusZero();
-    EXPECT_EQ(m_program->StandardError(), "");
+    EXPECT_EQ(m_program->StandardError(),
+              "tethrin: the desktop has no notification area; the status window stays open "
+              "instead\n");
 }
 
 }  // namespace

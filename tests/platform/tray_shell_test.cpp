@@ -107,6 +107,34 @@ TEST_F(TrayShell, AnAddWithNoNotificationAreaFailsButTheIconStays) {
     EXPECT_EQ(Call(NIM_DELETE, 0, nullptr, ""), TRUE);
 }
 
+// A tray that appears gets each icon it lacks, in its latest look, once; every icon's window
+// hears of each change of the notification area.
+TEST_F(TrayShell, ATrayThatAppearsGetsTheIconsItLacksAndTheirWindowsAreTold) {
+    RecordedTray().SetAvailable(false);
+    ASSERT_EQ(Call(NIM_ADD, kAll, kIconA, "first"), FALSE);
+    ASSERT_TRUE(Call(NIM_MODIFY, kAll, kIconB, "latest"));
+    RecordedTray().Clear();
+
+    const struct {
+        bool available;
+        std::size_t adds;
+    } steps[] = {{true, 1}, {true, 0}, {false, 0}, {true, 1}};
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        m_wnd.received.clear();
+        RecordedTray().Clear();
+        RecordedTray().ChangeHost(steps[i].available);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(Count(Kind::Add), steps[i].adds) << "step " << i;
+        if (steps[i].adds != 0) {
+            EXPECT_EQ(RecordedTray().Calls()[0].look.icon, kIconB) << "step " << i;
+            EXPECT_EQ(RecordedTray().Calls()[0].look.tip, "latest") << "step " << i;
+        }
+        ASSERT_EQ(m_wnd.received.size(), 1u) << "step " << i;
+        EXPECT_EQ(m_wnd.received[0].message, WM_TRAYHOSTCHANGED) << "step " << i;
+        EXPECT_EQ(m_wnd.received[0].wParam, steps[i].available ? TRUE : FALSE) << "step " << i;
+    }
+}
+
 // Fields without their flag keep what they had; the tip is read up to its zero.
 TEST_F(TrayShell, OnlyFlaggedFieldsChange) {
     ASSERT_TRUE(Call(NIM_ADD, kAll, kIconA, "first"));

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-DesktopSession::DesktopSession(Tray tray, Display display) {
+DesktopSession::DesktopSession(Tray tray, Display display, XDesktop::WindowManager windowManager) {
     if (tray == Tray::XEmbed && display == Display::Wayland) {
         throw std::logic_error("an XEmbed tray needs an X display");
     }
@@ -21,9 +21,10 @@ DesktopSession::DesktopSession(Tray tray, Display display) {
     if (display == Display::Wayland) {
         m_wayland = std::make_unique<WaylandDesktop>(m_folder, m_runtimeDir);
     } else {
-        m_x =
-            std::make_unique<XDesktop>(m_folder, tray == Tray::XEmbed ? XDesktop::TrayHost::XEmbed
-                                                                      : XDesktop::TrayHost::Absent);
+        m_x = std::make_unique<XDesktop>(
+            m_folder,
+            tray == Tray::XEmbed ? XDesktop::TrayHost::XEmbed : XDesktop::TrayHost::Absent,
+            windowManager);
     }
     m_bus = std::make_unique<SessionBus>(m_folder);
     if (tray == Tray::StatusNotifier) {

@@ -32,7 +32,8 @@ public:
     enum class Display { X, Wayland };
 
     // Throws std::runtime_error when a part cannot start; the reason names the part.
-    explicit DesktopSession(Tray tray, Display display = Display::X);
+    explicit DesktopSession(Tray tray, Display display = Display::X,
+                            XDesktop::WindowManager windowManager = XDesktop::WindowManager::None);
     ~DesktopSession();  // ends what it started and removes its folder
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;

@@ -38,6 +38,11 @@ public:
     // Changes made after this are held to one per period (0: every change passes at once).
     void SetChangePeriod(std::chrono::nanoseconds period) { m_period = period; }
     void SetAvailable(bool available) { m_bAvailable = available; }
+    // A notification area appears on the desktop (a panel started late) or goes with its panel.
+    void ChangeHost(bool available) {
+        m_bAvailable = available;
+        TrayHostChanged(available);
+    }
     void Clear() { m_calls.clear(); }
 
 private:

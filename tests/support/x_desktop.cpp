@@ -65,7 +65,8 @@ struct XDesktop::Node {
     bool popup = false;
 };
 
-XDesktop::XDesktop(const std::string& workDir, TrayHost trayHost) : m_workDir(workDir) {
+XDesktop::XDesktop(const std::string& workDir, TrayHost trayHost, WindowManager windowManager)
+    : m_workDir(workDir) {
     // -displayfd picks a display no other server holds and writes its number once it listens.
     m_server = std::make_unique<ProgramProcess>(
         "/usr/bin/Xvfb", workDir,
@@ -81,11 +82,29 @@ XDesktop::XDesktop(const std::string& workDir, TrayHost trayHost) : m_workDir(wo
     if (m_display == nullptr) {
         throw std::runtime_error("cannot open display " + m_displayName);
     }
-    if (trayHost == TrayHost::Absent) {
+    if (windowManager == WindowManager::Openbox) {
+        m_windowManager = std::make_unique<ProgramProcess>(
+            "/usr/bin/openbox", workDir,
+            ProgramOptions{{"--sm-disable"}, {DisplayVariable()}, "wm-"});
+        // It manages the screen once it owns the screen's window manager selection.
+        Display* display = AsDisplay(m_display);
+        const Atom selection = XInternAtom(display, "WM_S0", False);
+        if (!WaitFor(10s, [&] { return XGetSelectionOwner(display, selection) != 0L; })) {
+            throw std::runtime_error("openbox took no window manager selection:\n" +
+                                     m_windowManager->StandardError());
+        }
+    }
+    if (trayHost == TrayHost::XEmbed) {
+        StartTrayHost();
+    }
+}
+
+void XDesktop::StartTrayHost() {
+    if (m_trayHost) {
         return;
     }
     m_trayHost = std::make_unique<ProgramProcess>(
-        "/usr/bin/trayer", workDir,
+        "/usr/bin/trayer", m_workDir,
         ProgramOptions{
             {"--edge", "top", "--align", "left", "--widthtype", "request", "--height", "32",
              "--SetDockType", "false", "--SetPartialStrut", "false", "--transparent", "false"},
@@ -103,6 +122,7 @@ XDesktop::XDesktop(const std::string& workDir, TrayHost trayHost) : m_workDir(wo
 XDesktop::~XDesktop() {
     // Clients first, so that the server does not end under them.
     m_trayHost.reset();
+    m_windowManager.reset();
     if (m_display != nullptr) {
         XCloseDisplay(AsDisplay(m_display));
     }
@@ -145,6 +165,23 @@ std::vector<XDesktop::Node> XDesktop::Children(unsigned long parent) {
     return nodes;
 }
 
+std::vector<XDesktop::Node> XDesktop::TopLevels() {
+    std::vector<Node> tops;
+    for (const Node& node : Children(DefaultRootWindow(AsDisplay(m_display)))) {
+        if (node.pid || !m_windowManager) {
+            tops.push_back(node);
+            continue;
+        }
+        // A frame holds its client, whose own window is viewable only while the frame is.
+        for (const Node& child : Children(node.id)) {
+            if (child.pid) {
+                tops.push_back(child);
+            }
+        }
+    }
+    return tops;
+}
+
 XWindow XDesktop::Described(const Node& node) {
     Display* display = AsDisplay(m_display);
     XWindow window;
@@ -166,7 +203,7 @@ std::optional<XWindow> XDesktop::TrayIconOf(pid_t pid) {
     }
     // The icon is the program's window somewhere below one of the tray host's top-levels.
     std::vector<Node> pending;
-    for (const Node& top : Children(DefaultRootWindow(AsDisplay(m_display)))) {
+    for (const Node& top : TopLevels()) {
         if (top.pid == m_trayHost->Pid() && top.viewable) {
             pending.push_back(top);
         }
@@ -197,7 +234,7 @@ bool XDesktop::WaitForNoTrayIcon(pid_t pid, std::chrono::milliseconds limit) {
 
 std::vector<XWindow> XDesktop::TopLevelWindowsOf(pid_t pid) {
     std::vector<XWindow> windows;
-    for (const Node& node : Children(DefaultRootWindow(AsDisplay(m_display)))) {
+    for (const Node& node : TopLevels()) {
         if (node.viewable && node.pid == pid) {
             windows.push_back(Described(node));
         }
@@ -257,6 +294,47 @@ void XDesktop::RunTool(const std::string& tool, const std::vector<std::string>& 
     if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
         throw std::runtime_error(tool + " failed:\n" + process.StandardError());
     }
+}
+
+void XDesktop::PressCloseBox(const XWindow& window) {
+    Display* display = AsDisplay(m_display);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window.id;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window.id, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+std::optional<XDesktop::WmState> XDesktop::WmStateOf(const XWindow& window) {
+    Display* display = AsDisplay(m_display);
+    const Atom stateAtom = XInternAtom(display, "WM_STATE", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<WmState> state;
+    if (XGetWindowProperty(display, window.id, stateAtom, 0, 2, False, stateAtom, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr && format == 32 && count >= 1) {
+        state = static_cast<WmState>(*reinterpret_cast<unsigned long*>(data));
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return state;
+}
+
+bool XDesktop::WaitForWmState(const XWindow& window, WmState state,
+                              std::chrono::milliseconds limit) {
+    return WaitFor(limit, [&] { return WmStateOf(window) == state; });
+}
+
+void XDesktop::Activate(const XWindow& window) {
+    RunTool("/usr/bin/xdotool", {"windowactivate", "--sync", std::to_string(window.id)});
 }
 
 void XDesktop::Click(QPoint at, int button) {

@@ -1,5 +1,6 @@
 // A real X desktop for tests and benchmarks: Xvfb on a free display, an XEmbed tray host (trayer),
-// the windows of a program found by its process id, the pointer and keyboard driven with xdotool,
+// a window manager (openbox) where a test needs windows minimised or closed as a desktop does, the
+// windows of a program found by its process id, the pointer and keyboard driven with xdotool,
 // and screenshots. Call inside the test's own network namespace (EnterPrivateNetwork) so that the
 // server's abstract socket is the test's alone.
 #pragma once
@@ -26,10 +27,15 @@ struct XWindow {
 class XDesktop {
 public:
     enum class TrayHost { Absent, XEmbed };
+    enum class WindowManager { None, Openbox };
+    // ICCCM's WM_STATE, which only a window manager sets.
+    enum class WmState { Withdrawn = 0, Normal = 1, Iconic = 3 };
 
-    // Starts the X server, and the tray host when asked; the logs go into `workDir`. Throws
-    // std::runtime_error with the reason when either cannot start within a few seconds.
-    XDesktop(const std::string& workDir, TrayHost trayHost);
+    // Starts the X server, the window manager and the tray host when asked; the logs go into
+    // `workDir`. Throws std::runtime_error with the reason when one cannot start within a few
+    // seconds.
+    XDesktop(const std::string& workDir, TrayHost trayHost,
+             WindowManager windowManager = WindowManager::None);
     ~XDesktop();
     XDesktop(const XDesktop&) = delete;
     XDesktop& operator=(const XDesktop&) = delete;
@@ -39,6 +45,8 @@ public:
     const ProgramProcess& Server() const { return *m_server; }
     // Null without a tray host.
     const ProgramProcess* TrayHostProcess() const { return m_trayHost.get(); }
+    // A tray host started late, as a panel started after the program; throws as the constructor.
+    void StartTrayHost();
 
     // The viewable window of `pid` that the tray host has embedded, if there is one now.
     std::optional<XWindow> TrayIconOf(pid_t pid);
@@ -53,6 +61,14 @@ public:
     // True once no viewable top-level window of `pid` has the title.
     bool WaitForNoWindow(pid_t pid, const std::string& title, std::chrono::milliseconds limit);
     bool WaitForNoPopup(pid_t pid, std::chrono::milliseconds limit);
+
+    // What a window manager's close box does: asks the window's program to close it.
+    void PressCloseBox(const XWindow& window);
+    // The window's state as its window manager set it; none when no manager set one.
+    std::optional<WmState> WmStateOf(const XWindow& window);
+    bool WaitForWmState(const XWindow& window, WmState state, std::chrono::milliseconds limit);
+    // Brings a window back from its icon, as a task bar does.
+    void Activate(const XWindow& window);
 
     // Moves the pointer there and presses (and releases) a button: 1 left, 2 middle, 3 right.
     void Click(QPoint at, int button);
@@ -75,6 +91,9 @@ private:
     // The children of `parent`, with what each poll needs; names and places come on request,
     // since every request is a round trip to the server and the waits poll.
     std::vector<Node> Children(unsigned long parent);
+    // The programs' own top-level windows: the root's children, or the one inside each frame of
+    // the window manager.
+    std::vector<Node> TopLevels();
     XWindow Described(const Node& node);
     template <typename Found>
     auto WaitFor(std::chrono::milliseconds limit, Found found) -> decltype(found());
@@ -82,6 +101,7 @@ private:
     std::string m_workDir;
     std::string m_displayName;
     std::unique_ptr<ProgramProcess> m_server;
+    std::unique_ptr<ProgramProcess> m_windowManager;
     std::unique_ptr<ProgramProcess> m_trayHost;
     void* m_display = nullptr;  // the test's own connection (a Display*)
 };
