@@ -68,11 +68,17 @@ struct XDesktop::Node {
 XDesktop::XDesktop(const std::string& workDir, TrayHost trayHost, WindowManager windowManager)
     : m_workDir(workDir) {
     // -displayfd picks a display no other server holds and writes its number once it listens.
-    m_server = std::make_unique<ProgramProcess>(
-        "/usr/bin/Xvfb", workDir,
-        ProgramOptions{
-            {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {}, "xvfb-"});
-    const std::string number = m_server->WaitForFirstLine(10s);
+    // On a loaded machine Xvfb now and then fails to compile its keymap and ends at once; a new
+    // server then starts, so it gets a bounded number of tries.
+    std::string number;
+    for (int attempt = 0; attempt < 3 && number.empty(); ++attempt) {
+        m_server = std::make_unique<ProgramProcess>(
+            "/usr/bin/Xvfb", workDir,
+            ProgramOptions{{"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"},
+                           {},
+                           "xvfb-"});
+        number = m_server->WaitForFirstLine(10s);
+    }
     if (number.empty()) {
         throw std::runtime_error("Xvfb did not start:\n" + m_server->StandardError());
     }
