@@ -2,6 +2,7 @@
 // profile folder, message boxes recorded instead of shown, and any Qt warning a failure.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "platform/message_box.h"
 #include "platform/tray_shell.h"
 #include "platform/win_app.h"
+#include "tests/support/program_harness.h"
 #include "tests/support/qt_messages.h"
 #include "tests/support/recording_tray.h"
 #include "tests/support/test_environment.h"
@@ -26,6 +28,12 @@ RecordingTrayBackend& RecordedTray() {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    // With a loopback of its own, no late connection from another test process can reach this
+    // one's servers on a port that process just gave up. Creating one needs root, as on CI.
+    if (std::string why; geteuid() == 0 && !EnterPrivateNetwork(&why)) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return 1;
+    }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string configHome = IsolateConfigHome();
     // Qt wants a private runtime folder, and warns without one.
