@@ -1,7 +1,5 @@
 #include "app/command_line.h"
 
-#include <unistd.h>
-
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -39,14 +37,12 @@ std::string Quoted(std::string_view text) {
 
 // The page the Help command opens, or where it was looked for.
 std::string HelpPageLine() {
-    const std::vector<std::string> candidates = HelpPageCandidates(ExecutablePath());
-    for (const std::string& path : candidates) {
-        if (::access(path.c_str(), R_OK) == 0) {
-            return path;
-        }
+    const std::string exe = ExecutablePath();
+    if (const std::vector<std::string> readable = ReadableHelpPages(exe); !readable.empty()) {
+        return readable.front();
     }
     std::string line = "not found; looked for";
-    for (const std::string& path : candidates) {
+    for (const std::string& path : HelpPageCandidates(exe)) {
         line += " " + path;
     }
     return line;
@@ -107,7 +103,7 @@ int Autostart(bool on, std::FILE* out, std::FILE* err) {
     std::string error;
     if (on) {
         const AutostartEntry entry{kDesktopFile, "Tethrin",
-                                   "Keeps an idle network connection from being hung up", "tethrin",
+                                   "Keep an idle network connection from being hung up", "tethrin",
                                    ExecutablePath()};
         if (!WriteAutostartEntry(entry, &error)) {
             std::fprintf(err, "tethrin: %s\n", error.c_str());

@@ -5,9 +5,9 @@
 #include <QMetaObject>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
 
 #include "platform/help_viewer.h"
+#include "platform/qt_options.h"
 #include "platform/quit_signals.h"
 #include "platform/win_app.h"
 #include "platform/win_thread.h"
@@ -20,18 +20,10 @@ bool HasDisplay() {
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-// A platform or a display the user names is Qt's to use, with no fallback of ours.
-bool NamedOnCommandLine(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        std::string_view option = argv[i];
-        if (option.starts_with("--")) {
-            option.remove_prefix(1);
-        }
-        if (option == "-platform" || option == "-display") {
-            return true;
-        }
-    }
-    return false;
+// Ends the process with what it wrote flushed, skipping every destructor still to run.
+[[noreturn]] void EndNow(int exitCode) {
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
 }
 
 // Creates the QApplication, runs InitInstance and the loop, and ends with ExitInstance.
@@ -51,8 +43,7 @@ int RunApplication(int argc, char** argv) {
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         // Qt's Wayland client can wait for good in its display's teardown, for a read its event
         // thread never finishes. Everything the program owns is closed by now: end here.
-        std::fflush(nullptr);
-        std::_Exit(exitCode);
+        EndNow(exitCode);
     }
     return exitCode;
 }
@@ -61,7 +52,8 @@ int RunApplication(int argc, char** argv) {
 
 int AfxWinMain(int argc, char** argv) {
     CatchQuitSignals();
-    if (!HasDisplay() && !NamedOnCommandLine(argc, argv)) {
+    // A platform or a display the user names is Qt's to use, with no fallback of ours.
+    if (!HasDisplay() && !NamesPlatformOrDisplay(argc, argv)) {
         // The probes keep the line alive with no window at all.
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         std::fputs(
@@ -71,8 +63,7 @@ int AfxWinMain(int argc, char** argv) {
     const int exitCode = RunApplication(argc, argv);
     if (AnyThreadEndedByForce()) {
         // A thread that would not end may still be running in anything static destruction frees.
-        std::fflush(nullptr);
-        std::_Exit(exitCode);
+        EndNow(exitCode);
     }
     return exitCode;
 }

@@ -7,41 +7,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_write.h"
 #include "platform/user_paths.h"
 
 namespace {
 
 std::string Reason(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
-}
-
-// mkdir -p, for the folder and those above it that are missing.
-bool MakeFolders(const std::string& folder, std::string* error) {
-    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        const std::string part = folder.substr(0, slash);
-        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
-            *error = Reason("cannot create", part);
-            return false;
-        }
-        if (slash == std::string::npos) {
-            return true;
-        }
-    }
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 bool HasControlCharacter(std::string_view text) {
@@ -95,7 +67,8 @@ bool WriteAutostartEntry(const AutostartEntry& entry, std::string* error) {
         *error = "a desktop entry cannot name the program's path " + entry.executable;
         return false;
     }
-    if (!MakeFolders(path.substr(0, path.rfind('/')), error)) {
+    if (std::string failed; !MakeFolders(path.substr(0, path.rfind('/')), 0755, &failed)) {
+        *error = Reason("cannot create", failed);
         return false;
     }
     const std::string text =

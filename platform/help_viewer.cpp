@@ -7,13 +7,9 @@
 #include <filesystem>
 
 #include "platform/message_box.h"
+#include "platform/user_paths.h"
 
 namespace {
-
-std::string OwnExecutable() {
-    std::error_code error;
-    return std::filesystem::read_symlink("/proc/self/exe", error).string();
-}
 
 bool OpenInBrowser(const std::string& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
@@ -29,23 +25,32 @@ std::vector<std::string> HelpPageCandidates(const std::string& exePath) {
             (bin / "help" / (name + ".html")).lexically_normal().string()};
 }
 
+std::vector<std::string> ReadableHelpPages(const std::string& exePath) {
+    std::vector<std::string> readable;
+    for (std::string& path : HelpPageCandidates(exePath)) {
+        if (access(path.c_str(), R_OK) == 0) {
+            readable.push_back(std::move(path));
+        }
+    }
+    return readable;
+}
+
 BrowserHelpViewer::BrowserHelpViewer(FileOpener opener, std::string exePath)
     : m_opener(opener ? std::move(opener) : FileOpener(OpenInBrowser)),
-      m_strExePath(exePath.empty() ? OwnExecutable() : std::move(exePath)) {}
+      m_strExePath(exePath.empty() ? ExecutablePath() : std::move(exePath)) {}
 
 void BrowserHelpViewer::Show(DWORD_PTR, UINT nCmd) {
     if (nCmd == HELP_QUIT) {
         return;
     }
     // The one page is the contents and every topic.
-    const std::vector<std::string> candidates = HelpPageCandidates(m_strExePath);
-    for (const std::string& path : candidates) {
-        if (access(path.c_str(), R_OK) == 0 && m_opener(path)) {
+    for (const std::string& path : ReadableHelpPages(m_strExePath)) {
+        if (m_opener(path)) {
             return;
         }
     }
     CString text = "The help page could not be opened. It was looked for in:";
-    for (const std::string& path : candidates) {
+    for (const std::string& path : HelpPageCandidates(m_strExePath)) {
         text += "\n" + path;
     }
     AfxMessageBox(text, MB_OK);

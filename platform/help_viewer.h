@@ -12,6 +12,8 @@
 
 // Where the page is looked for, in order, for the executable at exePath.
 std::vector<std::string> HelpPageCandidates(const std::string& exePath);
+// Those of the candidates that can be read now, in the same order.
+std::vector<std::string> ReadableHelpPages(const std::string& exePath);
 
 class BrowserHelpViewer final : public HelpViewer {
 public:

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/file_write.h"
 #include "platform/profile_text.h"
 
 namespace {
@@ -35,12 +36,6 @@ public:
 
     int get() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
-    // Closing reports the last write errors (NFS, quotas), so a writer must see its result.
-    bool Close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
 
 private:
     int m_fd;
@@ -102,19 +97,6 @@ bool ReadAll(int fd, std::string& text) {
             return false;
         }
     }
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno != EINTR) {
-            return false;
-        }
-    }
-    return true;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -251,23 +233,6 @@ std::string ResolveLinks(std::string path) {
     return path;
 }
 
-// Like mkdir -p; new folders are private to the user, as the XDG rules ask.
-bool MakeFolders(const std::string& folder) {
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0) {
-        return S_ISDIR(st.st_mode);
-    }
-    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        const std::string prefix = folder.substr(0, slash);
-        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
-            return false;
-        }
-        if (slash == std::string::npos) {
-            return true;
-        }
-    }
-}
-
 // A name beside the target, hidden, as ".tethrin.INI.lock" is beside "tethrin.INI".
 std::string Beside(const std::string& target, const char* suffix) {
     const std::size_t nameBegins = target.rfind('/') + 1;  // 0 when there is no folder part
@@ -288,10 +253,10 @@ FileDescriptor LockWrites(const std::string& target) {
     if (::geteuid() == 0 && ::stat(FolderOf(target).c_str(), &folder) == 0) {
         static_cast<void>(::fchown(lock.get(), folder.st_uid, folder.st_gid));
     }
+    if (FailsHere(ProfileWriteStep::Lock)) {
+        return FileDescriptor(-1);
+    }
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        if (FailsHere(ProfileWriteStep::Lock)) {
-            break;
-        }
         if (::flock(lock.get(), LOCK_EX) == 0) {
             return lock;
         }
@@ -352,7 +317,8 @@ private:
 
 bool ReplaceFile(const std::string& path, const char* section, const char* key, const char* value) {
     const std::string target = ResolveLinks(path);
-    if (!MakeFolders(FolderOf(target))) {
+    // New folders are private to the user, as the XDG rules ask.
+    if (!MakeFolders(FolderOf(target), 0700)) {
         return false;
     }
     const FileDescriptor lock = LockWrites(target);

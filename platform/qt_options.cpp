@@ -38,3 +38,18 @@ QtOption ClassifyQtOption(std::string_view argument) {
                     [name](std::string_view prefix) { return name.starts_with(prefix); });
     return joined ? QtOption::Flag : QtOption::None;
 }
+
+bool NamesPlatformOrDisplay(int argc, const char* const* argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (ClassifyQtOption(argument) != QtOption::WithValue) {
+            continue;
+        }
+        const std::string_view name = argument.substr(argument.starts_with("--") ? 2 : 1);
+        if (name == "platform" || name == "display") {
+            return true;
+        }
+        ++i;  // its value
+    }
+    return false;
+}

@@ -12,3 +12,6 @@ enum class QtOption {
 
 // Qt accepts each option with one dash or two, and a few as "-option=value" in one argument.
 QtOption ClassifyQtOption(std::string_view argument);
+
+// True when the arguments (argv[0] the program) give Qt a platform or a display to use.
+bool NamesPlatformOrDisplay(int argc, const char* const* argv);
