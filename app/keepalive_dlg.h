@@ -74,6 +74,8 @@ private:
     BOOL AllWorkersEnded() const;
     // Arms the start timer and the interval timer; FALSE when the interval timer cannot be had.
     BOOL ArmServiceTimers();
+    // Kills the interval timer if it is armed; FALSE when it was not.
+    BOOL KillIntervalTimer();
     BOOL IsSelected(int service) const;
     void ShowHostLine();
     void AppendAboutToSystemMenu();

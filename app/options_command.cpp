@@ -22,10 +22,7 @@ void CKeepAliveDlg::OnOptions() {
     CWinApp* app = AfxGetApp();
     m_bRunning = static_cast<int>(
         app->GetProfileInt(kSectionProperties, kKeyAutomatic, IsWindows95() ? 0 : 1));
-    if (m_nIntervalTimer != 0) {
-        KillTimer(kIntervalTimer);
-        m_nIntervalTimer = 0;
-    }
+    KillIntervalTimer();
     m_nIntervalMs = IntervalMs(app->GetProfileInt(kSectionProperties, kKeyInterval, 60));
     if (m_bRunning != 0) {
         if (ArmServiceTimers()) {

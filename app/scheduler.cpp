@@ -12,6 +12,15 @@ BOOL CKeepAliveDlg::ArmServiceTimers() {
     return m_nIntervalTimer != 0 ? TRUE : FALSE;
 }
 
+BOOL CKeepAliveDlg::KillIntervalTimer() {
+    if (m_nIntervalTimer == 0) {
+        return FALSE;
+    }
+    KillTimer(kIntervalTimer);
+    m_nIntervalTimer = 0;
+    return TRUE;
+}
+
 BOOL CKeepAliveDlg::IsSelected(int service) const {
     // Only Echo is probed when nothing is stored; only exactly 1 selects.
     const int defaultValue = service == Echo ? 1 : 0;

@@ -75,10 +75,7 @@ BOOL CKeepAliveDlg::AllWorkersEnded() const {
 }
 
 void CKeepAliveDlg::OnExit() {
-    if (m_nIntervalTimer != 0) {
-        KillTimer(kIntervalTimer);
-        m_nIntervalTimer = 0;
-    }
+    KillIntervalTimer();
     for (CWinThread* thread : m_pWorkerThread) {
         if (thread != nullptr) {
             PostThreadMessage(thread->m_nThreadID, WM_QUIT, 0, 0);

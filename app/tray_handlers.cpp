@@ -61,9 +61,7 @@ void CKeepAliveDlg::StartService() {
 
 void CKeepAliveDlg::StopService() {
     m_bRunning = 0;
-    if (m_nIntervalTimer != 0) {
-        KillTimer(kIntervalTimer);
-        m_nIntervalTimer = 0;
+    if (KillIntervalTimer()) {
         UpdateTrayIcon(TrayStopped);
     }
 }

@@ -19,19 +19,17 @@ int CComboBox::AddString(const char* text) {
     if (combo == nullptr) {
         return CB_ERR;
     }
-    const QString entry = QString::fromStdString(text);
     int index = combo->count();
     if (IsSortedCombo(combo)) {
-        const std::string key = entry.toStdString();
         const CaseInsensitiveLess less;
         index = 0;
-        while (index < combo->count() && !less(key, combo->itemText(index).toStdString())) {
+        while (index < combo->count() && !less(text, combo->itemText(index).toStdString())) {
             ++index;
         }
     }
     // A combo box shows the first entry added to an empty list; this one keeps what it shows.
     const QString shown = combo->currentText();
-    combo->insertItem(index, entry);
+    combo->insertItem(index, QString::fromStdString(text));
     if (combo->currentText() != shown) {
         combo->setEditText(shown);
     }

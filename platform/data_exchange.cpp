@@ -1,45 +1,22 @@
 #include "platform/data_exchange.h"
 
-#include <cstdint>
-#include <limits>
+#include <charconv>
 #include <string>
+#include <system_error>
 
 #include "platform/message_box.h"
 
 namespace {
 
-// The framework's own strings; the application's table holds their texts.
-constexpr UINT kParseUintStringId = 61719;
-constexpr UINT kParseIntRangeStringId = 61714;
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
+// A decimal number with blanks or tabs around it and nothing else; no sign, and it must fit.
 bool ParseUnsigned(const CString& text, UINT& value) {
-    std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) {
-        ++i;
-    }
-    const std::size_t digitsStart = i;
-    std::uint64_t number = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        number = number * 10 + static_cast<std::uint64_t>(text[i] - '0');
-        if (number > std::numeric_limits<UINT>::max()) {
-            return false;
-        }
-    }
-    if (i == digitsStart) {
+    const std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == CString::npos) {
         return false;
     }
-    while (i < text.size() && IsBlank(text[i])) {
-        ++i;
-    }
-    if (i != text.size()) {
-        return false;
-    }
-    value = static_cast<UINT>(number);
-    return true;
+    const char* end = text.data() + text.find_last_not_of(" \t") + 1;
+    const auto [stop, error] = std::from_chars(text.data() + begin, end, value);
+    return error == std::errc{} && stop == end;
 }
 
 void ReplaceAll(CString& text, const CString& placeholder, const CString& value) {
@@ -62,7 +39,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {
     }
     UINT parsed = 0;
     if (!ParseUnsigned(control->GetWindowText(), parsed)) {
-        AfxMessageBox(kParseUintStringId, MB_OK);
+        AfxMessageBox(AFX_IDP_PARSE_UINT, MB_OK);
         pDX->Fail();
     }
     value = parsed;
@@ -72,7 +49,7 @@ void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal) {
     if (!pDX->m_bSaveAndValidate || (value >= minVal && value <= maxVal)) {
         return;
     }
-    CString message = LoadString(kParseIntRangeStringId);
+    CString message = LoadString(AFX_IDP_PARSE_INT_RANGE);
     ReplaceAll(message, "%1", std::to_string(minVal));
     ReplaceAll(message, "%2", std::to_string(maxVal));
     AfxMessageBox(message, MB_OK);

@@ -38,7 +38,7 @@ BOOL CDialog::CreateIndirect(const DialogTemplate& dialogTemplate, CWnd* pParent
 }
 
 BOOL CDialog::CreateChild(QWidget* container) {
-    const DialogTemplate* dialogTemplate = FindDialogTemplate(m_nIDTemplate);
+    const DialogTemplate* dialogTemplate = GetTemplate();
     if (dialogTemplate == nullptr || (dialogTemplate->style & WS_CHILD) == 0) {
         return FALSE;
     }
@@ -48,7 +48,7 @@ BOOL CDialog::CreateChild(QWidget* container) {
 INT_PTR CDialog::DoModal() {
     m_nModalResult = -1;
     m_bEnded = false;
-    if (!CreateFromTemplate(FindDialogTemplate(m_nIDTemplate), WidgetOf(m_pParentWnd), true)) {
+    if (!CreateFromTemplate(GetTemplate(), WidgetOf(m_pParentWnd), true)) {
         return -1;
     }
     auto* widget = static_cast<QDialog*>(GetWidget());

@@ -58,6 +58,9 @@ public:
     BOOL DestroyWindow() override;
 
 protected:
+    // The template the dialog is built from; null when the table has no such template.
+    const DialogTemplate* GetTemplate() const { return FindDialogTemplate(m_nIDTemplate); }
+
     // The window of a template with WS_CHILD, inside container; OnInitDialog runs before this
     // returns. FALSE when there is no such template or the window exists already.
     BOOL CreateChild(QWidget* container);

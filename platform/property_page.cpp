@@ -2,13 +2,7 @@
 
 #include "platform/property_sheet.h"
 
-CPropertyPage::CPropertyPage(UINT nIDTemplate)
-    : CDialog(nIDTemplate), m_nIDPageTemplate(nIDTemplate) {}
-
-CString CPropertyPage::GetTabText() const {
-    const DialogTemplate* pageTemplate = FindDialogTemplate(m_nIDPageTemplate);
-    return pageTemplate != nullptr ? CString(pageTemplate->caption) : CString{};
-}
+CPropertyPage::CPropertyPage(UINT nIDTemplate) : CDialog(nIDTemplate) {}
 
 void CPropertyPage::EndDialog(int nResult) {
     if (m_pSheet != nullptr) {

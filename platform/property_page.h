@@ -11,9 +11,6 @@ class CPropertyPage : public CDialog {
 public:
     explicit CPropertyPage(UINT nIDTemplate);
 
-    // The template's caption; empty when there is no such template.
-    CString GetTabText() const;
-
     // Ends the run of the sheet the page is in, with nResult as DoModal's result.
     void EndDialog(int nResult) override;
 
@@ -31,7 +28,6 @@ protected:
     void OnOK() override;
 
 private:
-    UINT m_nIDPageTemplate;
     CPropertySheet* m_pSheet = nullptr;
     bool m_bFirstSetActive = true;
 };

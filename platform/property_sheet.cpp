@@ -15,11 +15,6 @@
 
 namespace {
 
-// The sheet's own buttons, and the framework's help command the Help button passes on.
-constexpr int kHelpButton = 9;
-constexpr int kApplyButton = 0x3021;
-constexpr UINT kHelpCommand = 57670;
-
 // Margins, gaps and buttons in dialog units, as the original platform laid its sheets out.
 constexpr int kMargin = 7;
 constexpr int kButtonGap = 4;
@@ -81,7 +76,7 @@ QWidget* CPropertySheet::CreateSheetWidget() {
     // The sheet takes its pages' font, so that its dialog units are theirs.
     const DialogTemplate* firstTemplate = nullptr;
     for (CPropertyPage* page : m_pages) {
-        if ((firstTemplate = FindDialogTemplate(page->m_nIDPageTemplate)) != nullptr) {
+        if ((firstTemplate = page->GetTemplate()) != nullptr) {
             break;
         }
     }
@@ -93,10 +88,15 @@ QWidget* CPropertySheet::CreateSheetWidget() {
     m_pTabs = new QTabWidget(widget);
     for (CPropertyPage* page : m_pages) {
         auto* container = new QWidget;
-        if (const DialogTemplate* t = FindDialogTemplate(page->m_nIDPageTemplate)) {
-            container->setMinimumSize(units.ToPixels(0, 0, t->cx, t->cy).size());
+        const DialogTemplate* pageTemplate = page->GetTemplate();
+        if (pageTemplate != nullptr) {
+            container->setMinimumSize(
+                units.ToPixels(0, 0, pageTemplate->cx, pageTemplate->cy).size());
         }
-        m_pTabs->addTab(container, QString::fromStdString(page->GetTabText()));
+        // The page's caption is its tab's text.
+        m_pTabs->addTab(container, pageTemplate != nullptr
+                                       ? QString::fromUtf8(pageTemplate->caption)
+                                       : QString());
     }
     QObject::connect(m_pTabs, &QTabWidget::currentChanged, m_pTabs,
                      [this](int index) { OnTabChosen(index); });
@@ -108,14 +108,13 @@ QWidget* CPropertySheet::CreateSheetWidget() {
     const struct {
         int id;
         const char* text;
-    } kButtons[] = {
-        {IDOK, "OK"}, {IDCANCEL, "Cancel"}, {kApplyButton, "&Apply"}, {kHelpButton, "Help"}};
+    } kButtons[] = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}, {ID_APPLY_NOW, "&Apply"}, {IDHELP, "Help"}};
     for (const auto& each : kButtons) {
         auto* button = new QPushButton(QString::fromUtf8(each.text), widget);
         button->setFixedSize(units.ToPixels(0, 0, kButtonWidth, kButtonHeight).size());
         button->setAutoDefault(false);
         button->setDefault(each.id == IDOK);
-        button->setEnabled(each.id != kApplyButton);
+        button->setEnabled(each.id != ID_APPLY_NOW);
         QObject::connect(button, &QPushButton::clicked, button, [this, id = each.id] {
             PostMessage(GetSafeHwnd(), WM_COMMAND, static_cast<WPARAM>(id), 0);
         });
@@ -188,7 +187,7 @@ void CPropertySheet::OnHelp() {
         target = AfxGetApp()->m_pMainWnd;
     }
     if (target != nullptr) {
-        target->SendMessage(WM_COMMAND, kHelpCommand, 0);
+        target->SendMessage(WM_COMMAND, ID_HELP, 0);
     }
 }
 
@@ -217,7 +216,7 @@ LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             case IDCANCEL:
                 EndDialog(IDCANCEL);
                 return 0;
-            case kHelpButton:
+            case IDHELP:
                 OnHelp();
                 return 0;
             default:

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr UINT kAppTitleStringId = 0xE000;
 // Room for 4095 characters, as the profile operations always had.
 constexpr DWORD kProfileStringBuffer = 4096;
 
@@ -29,7 +28,7 @@ std::string ExecutableName() {
 }  // namespace
 
 CWinApp::CWinApp(const char* appName)
-    : m_strTitle(appName != nullptr ? CString(appName) : LoadString(kAppTitleStringId)),
+    : m_strTitle(appName != nullptr ? CString(appName) : LoadString(AFX_IDS_APP_TITLE)),
       m_strProfilePath(ConfigHome() + "/" + ExecutableName() + ".INI"),
       m_pPrevious(currentApp.exchange(this)) {}
 

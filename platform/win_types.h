@@ -20,6 +20,14 @@ inline constexpr BOOL TRUE = 1;
 // Command ids of the standard dialog buttons.
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
+inline constexpr int IDHELP = 9;
+inline constexpr int ID_APPLY_NOW = 0x3021;
+
+// The framework's own command and strings; the application's string table holds the texts.
+inline constexpr UINT ID_HELP = 57670;
+inline constexpr UINT AFX_IDS_APP_TITLE = 0xE000;
+inline constexpr UINT AFX_IDP_PARSE_INT_RANGE = 61714;
+inline constexpr UINT AFX_IDP_PARSE_UINT = 61719;
 
 // A window the layer can deliver posted messages to. Core code only passes it around and posts
 // to it; the id is never reused while the process runs, so a stale handle simply goes nowhere.

@@ -19,9 +19,6 @@ inline constexpr UINT IDS_TIP_SENDING = 32781;
 inline constexpr UINT IDS_TIP_RECEIVING = 32782;
 inline constexpr UINT IDS_TIP_CONNECTED = 32783;
 inline constexpr UINT IDS_TIP_NO_SERVICE = 32784;
-inline constexpr UINT AFX_IDS_APP_TITLE = 0xE000;
-inline constexpr UINT AFX_IDP_PARSE_INT_RANGE = 61714;
-inline constexpr UINT AFX_IDP_PARSE_UINT = 61719;
 // Winsock error texts take 0xE001..0xE036; only the fallback is named, the rest are reached
 // through the error-code table.
 inline constexpr UINT IDS_WINSOCK_ERROR_NOT_DEFINED = 0xE034;
@@ -82,4 +79,3 @@ inline constexpr UINT ID_TRAY_ABOUT = 32772;
 inline constexpr UINT ID_TRAY_OPTIONS = 32773;
 inline constexpr UINT ID_TRAY_HELP = 32775;
 inline constexpr UINT ID_TRAY_STATUS = 32776;
-inline constexpr UINT ID_HELP = 57670;

@@ -47,19 +47,17 @@ void COptionsPropPage1::OnOK() {
         host.resize(kMaxHostLength);
     }
     if (host.empty()) {
-        AfxMessageBox(LoadString(IDS_NO_HOST), MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(IDS_NO_HOST, MB_OK | MB_ICONEXCLAMATION);
         EndDialog(static_cast<int>(IDS_NO_HOST));
         return;
     }
-    if (m_cbHost.FindStringExact(-1, host.c_str()) == CB_ERR) {
-        m_cbHost.AddString(host.c_str());
-    }
-    CWinApp* app = AfxGetApp();
-    app->WriteProfileString(kSectionProperties, kKeyDefaultHost, host.c_str());
     HostHistory list(static_cast<std::size_t>(m_cbHost.GetCount()));
     for (std::size_t i = 0; i < list.size(); ++i) {
         m_cbHost.GetLBText(static_cast<int>(i), list[i]);
     }
+    AddHostToHistory(list, host);
+    CWinApp* app = AfxGetApp();
+    app->WriteProfileString(kSectionProperties, kKeyDefaultHost, host.c_str());
     WriteHostHistory(list);
     app->WriteProfileInt(kSectionProperties, kKeyInterval, static_cast<int>(m_nInterval));
     app->WriteProfileInt(kSectionProperties, kKeyAutomatic,

@@ -49,12 +49,9 @@ void COptionsPropPage2::OnAllServices() {
 }
 
 void COptionsPropPage2::EnableServiceBoxes(BOOL bEnable) {
-    m_chkEcho.EnableWindow(bEnable);
-    m_chkDiscard.EnableWindow(bEnable);
-    m_chkFtp.EnableWindow(bEnable);
-    m_chkTelnet.EnableWindow(bEnable);
-    m_chkSmtp.EnableWindow(bEnable);
-    m_chkTimeServer.EnableWindow(bEnable);
+    for (int i = 0; i < kTagServiceCount; ++i) {
+        ServiceBoxes(i)->EnableWindow(bEnable);
+    }
     m_grpServices.EnableWindow(bEnable);
 }
 
