@@ -31,7 +31,7 @@ public:
     LRESULT OnProbeActivity(WPARAM wParam, LPARAM lParam);
     void OnHelpContents();
     void OnAbout();
-    void OnSysCommand(UINT nID, LPARAM lParam);
+    void OnSysCommand(UINT nID, LPARAM lParam) override;
     LRESULT OnTrayHostChanged(WPARAM wParam, LPARAM lParam);
 
     // The two halves of the tray icon's toggle.

@@ -40,23 +40,7 @@ NOTIFYICONDATA CTrayIcon::Record(UINT uFlags) const {
     return record;
 }
 
-BOOL CTrayIcon::Add(int nCode) {
-    NOTIFYICONDATA record = Record(kFlagsShown);
-    if (nCode == kTrayAddRunning) {
-        record.hIcon = m_hTrayRunning;
-        SetTip(record, LoadString(IDS_TRAY_RUNNING));
-    } else {
-        record.hIcon = m_hTrayStopped;
-        SetTip(record, LoadString(IDS_TRAY_STOPPED));
-    }
-    return Shell_NotifyIcon(NIM_ADD, &record);
-}
-
-BOOL CTrayIcon::Update(int nState) {
-    NOTIFYICONDATA record = Record(kFlagsShown);
-    if (m_pOwner->m_bRunning == 0) {
-        nState = TrayStopped;
-    }
+void CTrayIcon::SetLook(NOTIFYICONDATA& record, int nState) const {
     switch (nState) {
         case TraySending:
             record.hIcon = m_hTraySending;
@@ -83,6 +67,17 @@ BOOL CTrayIcon::Update(int nState) {
             SetTip(record, LoadString(IDS_TRAY_STOPPED));
             break;
     }
+}
+
+BOOL CTrayIcon::Add(int nCode) {
+    NOTIFYICONDATA record = Record(kFlagsShown);
+    SetLook(record, nCode == kTrayAddRunning ? TrayRunning : TrayStopped);
+    return Shell_NotifyIcon(NIM_ADD, &record);
+}
+
+BOOL CTrayIcon::Update(int nState) {
+    NOTIFYICONDATA record = Record(kFlagsShown);
+    SetLook(record, m_pOwner->m_bRunning == 0 ? TrayStopped : nState);
     return Shell_NotifyIcon(NIM_MODIFY, &record);
 }
 

@@ -35,6 +35,8 @@ public:
 private:
     // The record every call passes: the owner's window and the callback message.
     NOTIFYICONDATA Record(UINT uFlags) const;
+    // The icon and tooltip of a look; the host is read now for the three that name it.
+    void SetLook(NOTIFYICONDATA& record, int nState) const;
 
     CKeepAliveDlg* m_pOwner;
     HICON m_hTrayStopped;

@@ -33,7 +33,6 @@ public:
     const TrayLook& Shown() const { return m_shown; }
 
 private:
-    // By value: the look passed on may be the held one, which this lets go of.
     // By value: the look passed on may be the held one, which this drops.
     TrayLook Pass(TrayLook look, Clock::time_point now);
 

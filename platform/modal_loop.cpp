@@ -36,14 +36,19 @@ void RunWaiting() {
 
 }  // namespace
 
+void ModalLoop::CancelLater(ModalLoop* loop) {
+    Later([loop] {
+        const auto& open = Loops();
+        if (std::find(open.begin(), open.end(), loop) != open.end()) {
+            loop->m_cancel();
+        }
+    });
+}
+
 ModalLoop::ModalLoop(std::function<void()> cancel) : m_cancel(std::move(cancel)) {
     Loops().push_back(this);
     if (!Waiting().empty()) {
-        Later([this] {
-            if (std::find(Loops().begin(), Loops().end(), this) != Loops().end()) {
-                m_cancel();
-            }
-        });
+        CancelLater(this);
     }
 }
 
@@ -56,13 +61,7 @@ ModalLoop::~ModalLoop() {
     if (loops.empty()) {
         Later(RunWaiting);
     } else {
-        ModalLoop* next = loops.back();
-        Later([next] {
-            auto& open = Loops();
-            if (std::find(open.begin(), open.end(), next) != open.end()) {
-                next->m_cancel();
-            }
-        });
+        CancelLater(loops.back());
     }
 }
 

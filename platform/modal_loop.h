@@ -17,6 +17,9 @@ public:
 
 private:
     friend void AfterModalLoops(std::function<void()> then);
+    // Cancels loop once the event loop is back, if it still runs then.
+    static void CancelLater(ModalLoop* loop);
+
     std::function<void()> m_cancel;
 };
 

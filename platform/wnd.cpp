@@ -89,6 +89,14 @@ bool CanRaiseWindows() {
     return platform != QLatin1String("offscreen") && !platform.startsWith(QLatin1String("wayland"));
 }
 
+// To the front with the focus, where the desktop lets a client ask.
+void Raise(QWidget* widget) {
+    if (CanRaiseWindows()) {
+        widget->raise();
+        widget->activateWindow();
+    }
+}
+
 }  // namespace
 
 // The QObject behind a window's handle: posted messages become events on it and its Qt timers
@@ -255,20 +263,6 @@ void CWnd::OnSysCommand(UINT nID, LPARAM) {
                 window->startSystemMove();
             }
             break;
-        case SC_SIZE:
-            if (window != nullptr) {
-                window->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
-            }
-            break;
-        case SC_MINIMIZE:
-            m_pWidget->showMinimized();
-            break;
-        case SC_MAXIMIZE:
-            m_pWidget->showMaximized();
-            break;
-        case SC_RESTORE:
-            m_pWidget->showNormal();
-            break;
         default:
             break;
     }
@@ -306,9 +300,8 @@ BOOL CWnd::SetForegroundWindow() {
     if (!m_pWidget) {
         return FALSE;
     }
-    if (m_pWidget->isVisible() && CanRaiseWindows()) {
-        m_pWidget->raise();
-        m_pWidget->activateWindow();
+    if (m_pWidget->isVisible()) {
+        Raise(m_pWidget);
     }
     return TRUE;
 }
@@ -326,10 +319,7 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
         m_pWidget->hide();
     } else if (nCmdShow == SW_SHOWNORMAL) {
         m_pWidget->showNormal();
-        if (CanRaiseWindows()) {
-            m_pWidget->raise();
-            m_pWidget->activateWindow();
-        }
+        Raise(m_pWidget);
     } else if (nCmdShow == SW_MINIMIZE) {
         m_pWidget->showMinimized();
     }

@@ -19,12 +19,8 @@ inline constexpr int SW_SHOWNORMAL = 1;
 inline constexpr int SW_MINIMIZE = 6;
 
 // System commands: what the system menu's entries send as WM_SYSCOMMAND.
-inline constexpr UINT SC_SIZE = 0xF000;
 inline constexpr UINT SC_MOVE = 0xF010;
-inline constexpr UINT SC_MINIMIZE = 0xF020;
-inline constexpr UINT SC_MAXIMIZE = 0xF030;
 inline constexpr UINT SC_CLOSE = 0xF060;
-inline constexpr UINT SC_RESTORE = 0xF120;
 
 class CWnd {
 public:
@@ -87,8 +83,8 @@ protected:
     friend class WindowMessageTarget;
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual void PostNcDestroy();
-    // The default handling of the standard system commands; others do nothing.
-    void OnSysCommand(UINT nID, LPARAM lParam);
+    // The default handling of the system menu's own commands, Move and Close; others do nothing.
+    virtual void OnSysCommand(UINT nID, LPARAM lParam);
 
 private:
     QPointer<QWidget> m_pWidget;
