@@ -27,9 +27,12 @@ bool FromThisUser(int fd) {
 struct Connection {
     int fd;
     QObject* owner;
+    QSocketNotifier* notifier = nullptr;
     std::string received;
 
+    // The notifier stops first: the descriptor it watches is closed here.
     void End() {
+        notifier->setEnabled(false);
         ::close(fd);
         fd = -1;
         owner->deleteLater();
@@ -37,10 +40,10 @@ struct Connection {
 };
 
 void Serve(int fd, const Answer& answer) {
-    auto connection = std::make_shared<Connection>(Connection{fd, new QObject(qApp), {}});
-    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, connection->owner);
+    auto connection = std::make_shared<Connection>(Connection{fd, new QObject(qApp), nullptr, {}});
+    connection->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, connection->owner);
     QObject::connect(
-        notifier, &QSocketNotifier::activated, connection->owner, [connection, notifier, answer] {
+        connection->notifier, &QSocketNotifier::activated, connection->owner, [connection, answer] {
             if (connection->fd < 0) {
                 return;
             }
@@ -60,12 +63,10 @@ void Serve(int fd, const Answer& answer) {
             } else if (n > 0 && connection->received.size() <= kLongestRequest) {
                 return;
             }
-            notifier->setEnabled(false);
             connection->End();
         });
-    QTimer::singleShot(kRequestTimeLimitMs, connection->owner, [connection, notifier] {
+    QTimer::singleShot(kRequestTimeLimitMs, connection->owner, [connection] {
         if (connection->fd >= 0) {
-            notifier->setEnabled(false);
             connection->End();
         }
     });
