@@ -4,11 +4,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/autostart_entry.h"
-#include "platform/help_viewer.h"
-#include "platform/qt_options.h"
-#include "platform/user_paths.h"
-#include "platform/win_app.h"
+#include "system/autostart_entry.h"
+#include "system/qt_options.h"
+#include "system/user_paths.h"
+#include "winapi/help_viewer.h"
+#include "winapi/win_app.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Help and About: the tray menu's commands and the About entry of the system menu.
 #include "app/keepalive_dlg.h"
-#include "platform/win_app.h"
 #include "res/resource.h"
 #include "status/about_dlg.h"
+#include "winapi/win_app.h"
 
 void CKeepAliveDlg::AppendAboutToSystemMenu() {
     const CString about = LoadString(IDS_ABOUTBOX);

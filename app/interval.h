@@ -1,7 +1,7 @@
 // The period of the interval timer.
 #pragma once
 
-#include "platform/win_types.h"
+#include "winapi/win_types.h"
 
 // Seconds to milliseconds without wrapping around: a period too long for 32 bits is held at the
 // longest one, and the timer in turn holds it at the longest it takes.

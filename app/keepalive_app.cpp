@@ -2,12 +2,12 @@
 
 #include "app/keepalive_dlg.h"
 #include "app/single_instance.h"
-#include "platform/message_box.h"
-#include "platform/modal_loop.h"
-#include "platform/post_message.h"
-#include "platform/quit_signals.h"
-#include "platform/winsock.h"
 #include "res/resource.h"
+#include "system/quit_signals.h"
+#include "winapi/message_box.h"
+#include "winapi/modal_loop.h"
+#include "winapi/post_message.h"
+#include "winapi/winsock.h"
 
 CKeepAliveApp::CKeepAliveApp() : m_pKeepAliveDlg(nullptr) {}
 

@@ -1,7 +1,7 @@
 // The application object: starts sockets and creates the main window.
 #pragma once
 
-#include "platform/win_app.h"
+#include "winapi/win_app.h"
 
 class CKeepAliveDlg;
 

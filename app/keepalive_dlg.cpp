@@ -1,12 +1,12 @@
 #include "app/keepalive_dlg.h"
 
 #include "app/interval.h"
-#include "platform/tray_shell.h"
-#include "platform/version.h"
-#include "platform/win_app.h"
 #include "probes/probe_messages.h"
 #include "res/resource.h"
 #include "settings/profile_keys.h"
+#include "winapi/tray_shell.h"
+#include "winapi/version.h"
+#include "winapi/win_app.h"
 
 namespace {
 

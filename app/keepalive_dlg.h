@@ -2,10 +2,10 @@
 // state (timers, workers and their busy flags, the running flag, the last outcomes).
 #pragma once
 
-#include "platform/critical_section.h"
-#include "platform/dialog.h"
-#include "platform/win_thread.h"
 #include "probes/tag_service.h"
+#include "winapi/critical_section.h"
+#include "winapi/dialog.h"
+#include "winapi/win_thread.h"
 
 class CTrayIcon;
 

@@ -3,7 +3,7 @@
 #include "app/command_line.h"
 #include "app/keepalive_app.h"
 #include "app/single_instance.h"
-#include "platform/app_main.h"
+#include "winapi/app_main.h"
 
 CKeepAliveApp theApp;
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "app/keepalive_dlg.h"
-#include "platform/menu.h"
-#include "platform/tray_shell.h"
 #include "res/resource.h"
+#include "winapi/menu.h"
+#include "winapi/tray_shell.h"
 
 void CKeepAliveDlg::SetNoTray(BOOL bNoTray) {
     if (m_bNoTray == bNoTray) {

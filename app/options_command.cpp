@@ -3,11 +3,11 @@
 #include "app/interval.h"
 #include "app/keepalive_dlg.h"
 #include "app/tray_icon.h"
-#include "platform/message_box.h"
-#include "platform/win_app.h"
 #include "res/resource.h"
 #include "settings/options_prop_sheet.h"
 #include "settings/profile_keys.h"
+#include "winapi/message_box.h"
+#include "winapi/win_app.h"
 
 void CKeepAliveDlg::OnOptions() {
     COptionsPropSheet sheet(this);

@@ -1,10 +1,10 @@
 // The probe scheduler: the start timer gives one pass of probes at once, the interval timer one
 // pass per interval; each pass asks every selected, idle worker for one probe.
 #include "app/keepalive_dlg.h"
-#include "platform/thread_queue.h"
-#include "platform/win_app.h"
 #include "probes/probe_messages.h"
 #include "settings/profile_keys.h"
+#include "winapi/thread_queue.h"
+#include "winapi/win_app.h"
 
 BOOL CKeepAliveDlg::ArmServiceTimers() {
     m_nStartTimer = static_cast<UINT>(SetTimer(kStartTimer, 0, nullptr));

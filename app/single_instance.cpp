@@ -1,8 +1,8 @@
 #include "app/single_instance.h"
 
-#include "platform/instance_requests.h"
-#include "platform/post_message.h"
 #include "res/resource.h"
+#include "system/instance_requests.h"
+#include "winapi/post_message.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "platform/instance_lock.h"
-#include "platform/win_types.h"
+#include "system/instance_lock.h"
+#include "winapi/win_types.h"
 
 inline constexpr const char* kInstanceName = "tethrin";
 

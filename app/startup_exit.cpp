@@ -3,13 +3,13 @@
 
 #include "app/keepalive_dlg.h"
 #include "app/tray_icon.h"
-#include "platform/message_box.h"
-#include "platform/post_message.h"
-#include "platform/thread_queue.h"
-#include "platform/win_app.h"
 #include "probes/probe_worker.h"
 #include "res/resource.h"
 #include "settings/profile_keys.h"
+#include "winapi/message_box.h"
+#include "winapi/post_message.h"
+#include "winapi/thread_queue.h"
+#include "winapi/win_app.h"
 
 namespace {
 

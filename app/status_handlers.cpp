@@ -1,10 +1,10 @@
 // What the main window shows of the probes' results, and the Status command that shows it.
 #include "app/keepalive_dlg.h"
 #include "app/tray_icon.h"
-#include "platform/win_app.h"
 #include "res/resource.h"
 #include "settings/profile_keys.h"
 #include "status/status_lines.h"
+#include "winapi/win_app.h"
 
 void CKeepAliveDlg::ShowHostLine() {
     const CString defaultHost = LoadString(IDS_DEFAULT_HOST);

@@ -2,10 +2,10 @@
 // menu, and the probes' activity shows in the icon.
 #include "app/keepalive_dlg.h"
 #include "app/tray_icon.h"
-#include "platform/menu.h"
-#include "platform/message_box.h"
 #include "probes/probe_messages.h"
 #include "res/resource.h"
+#include "winapi/menu.h"
+#include "winapi/message_box.h"
 
 void CKeepAliveDlg::UpdateTrayIcon(int nState) {
     if (m_pTrayIcon != nullptr) {

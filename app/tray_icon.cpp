@@ -1,10 +1,10 @@
 #include "app/tray_icon.h"
 
 #include "app/keepalive_dlg.h"
-#include "platform/win_app.h"
 #include "probes/probe_messages.h"
 #include "res/resource.h"
 #include "settings/profile_keys.h"
+#include "winapi/win_app.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The notification-area icon: its six looks and the tooltips that name the host.
 #pragma once
 
-#include "platform/tray_shell.h"
-#include "platform/wnd.h"
+#include "winapi/tray_shell.h"
+#include "winapi/wnd.h"
 
 class CKeepAliveDlg;
 

@@ -24,17 +24,17 @@
 #include <string>
 
 #include "bench/plain_conversation.h"
-#include "platform/post_message.h"
-#include "platform/thread_queue.h"
-#include "platform/win_app.h"
-#include "platform/win_thread.h"
-#include "platform/winsock.h"
 #include "probes/conversation.h"
 #include "probes/probe_messages.h"
 #include "probes/probe_worker.h"
 #include "settings/profile_keys.h"
 #include "tests/probes/probe_harness.h"
 #include "tests/support/loopback_server.h"
+#include "winapi/post_message.h"
+#include "winapi/thread_queue.h"
+#include "winapi/win_app.h"
+#include "winapi/win_thread.h"
+#include "winapi/winsock.h"
 
 namespace {
 

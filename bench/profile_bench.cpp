@@ -12,8 +12,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/private_profile.h"
-#include "platform/profile_text.h"
+#include "system/profile_text.h"
+#include "winapi/private_profile.h"
 
 namespace {
 

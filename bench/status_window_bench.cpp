@@ -18,13 +18,13 @@
 #include <string>
 
 #include "app/keepalive_dlg.h"
-#include "platform/post_message.h"
-#include "platform/win_app.h"
-#include "platform/winsock.h"
 #include "res/resource.h"
 #include "settings/profile_keys.h"
 #include "tests/probes/probe_harness.h"
 #include "tests/support/loopback_server.h"
+#include "winapi/post_message.h"
+#include "winapi/win_app.h"
+#include "winapi/winsock.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/profile_text.h"
+#include "system/profile_text.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/post_message.h"
-#include "platform/string_table.h"
-#include "platform/win_app.h"
-#include "platform/winsock.h"
 #include "probes/probe_messages.h"
 #include "res/resource.h"
 #include "settings/profile_keys.h"
+#include "winapi/post_message.h"
+#include "winapi/string_table.h"
+#include "winapi/win_app.h"
+#include "winapi/winsock.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "platform/win_types.h"
 #include "probes/tag_service.h"
+#include "winapi/win_types.h"
 
 // Where PROBE_SENDING is posted, relative to loading and sending the payload.
 enum class SendingNotice {

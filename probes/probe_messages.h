@@ -1,7 +1,7 @@
 // The messages between the scheduler, the probe workers, the tray icon and the main window.
 #pragma once
 
-#include "platform/win_types.h"
+#include "winapi/win_types.h"
 
 // The tray icon's callback.
 inline constexpr UINT WM_TRAYICON = WM_APP + 0x0001;

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/thread_queue.h"
 #include "probes/probe_messages.h"
 #include "probes/probes.h"
+#include "winapi/thread_queue.h"
 
 namespace {
 

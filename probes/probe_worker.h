@@ -2,10 +2,10 @@
 // probe, runs it, and sleeps again.
 #pragma once
 
-#include "platform/critical_section.h"
-#include "platform/win_thread.h"
-#include "platform/win_types.h"
 #include "probes/tag_service.h"
+#include "winapi/critical_section.h"
+#include "winapi/win_thread.h"
+#include "winapi/win_types.h"
 
 // The start record of a worker, allocated by the main window and handed to the thread, which
 // owns it from then on and deletes it when its loop ends.

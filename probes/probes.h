@@ -3,7 +3,7 @@
 // blocks until its conversation has ended.
 #pragma once
 
-#include "platform/win_types.h"
+#include "winapi/win_types.h"
 
 void ProbeEcho(HWND hWndNotify);
 void ProbeDiscard(HWND hWndNotify);

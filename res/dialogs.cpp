@@ -1,8 +1,8 @@
 // The dialog templates.
 #include <array>
 
-#include "platform/dialog_template.h"
 #include "res/resource.h"
+#include "winapi/dialog_template.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/icon.h"
 #include "res/resource.h"
+#include "winapi/icon.h"
 
 int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);

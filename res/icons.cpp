@@ -1,8 +1,8 @@
 // The icon table: the wall jack, and the two stacked modems whose front lights tell the state.
 #include <array>
 
-#include "platform/icon.h"
 #include "res/resource.h"
+#include "winapi/icon.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The menu resources: the tray menu.
 #include <array>
 
-#include "platform/menu_template.h"
 #include "res/resource.h"
+#include "winapi/menu_template.h"
 
 namespace {
 

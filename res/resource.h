@@ -1,7 +1,7 @@
 // Resource ids: strings, dialog templates, menus, icons and commands.
 #pragma once
 
-#include "platform/win_types.h"
+#include "winapi/win_types.h"
 
 // Strings
 inline constexpr UINT IDS_ABOUTBOX = 101;

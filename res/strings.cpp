@@ -1,8 +1,8 @@
 // The string table.
 #include <array>
 
-#include "platform/string_table.h"
 #include "res/resource.h"
+#include "winapi/string_table.h"
 
 namespace {
 

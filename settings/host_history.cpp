@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/profile_text.h"
-#include "platform/win_app.h"
 #include "settings/profile_keys.h"
+#include "system/profile_text.h"
+#include "winapi/win_app.h"
 
 CString HostHistoryKey(std::size_t index) {
     return kKeyHostPrefix + std::to_string(index);

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/string_table.h"
+#include "winapi/string_table.h"
 
 using HostHistory = std::vector<CString>;
 

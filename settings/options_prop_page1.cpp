@@ -1,12 +1,12 @@
 #include "settings/options_prop_page1.h"
 
 #include "app/keepalive_dlg.h"
-#include "platform/data_exchange.h"
-#include "platform/message_box.h"
-#include "platform/win_app.h"
 #include "res/resource.h"
 #include "settings/host_history.h"
 #include "settings/profile_keys.h"
+#include "winapi/data_exchange.h"
+#include "winapi/message_box.h"
+#include "winapi/win_app.h"
 
 COptionsPropPage1::COptionsPropPage1(CKeepAliveDlg* pParentDlg)
     : CPropertyPage(IDD_PROPERTIES), m_pParentDlg(pParentDlg), m_nInterval(60) {

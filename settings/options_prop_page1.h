@@ -2,9 +2,9 @@
 // connection-check mode.
 #pragma once
 
-#include "platform/button.h"
-#include "platform/combo_box.h"
-#include "platform/property_page.h"
+#include "winapi/button.h"
+#include "winapi/combo_box.h"
+#include "winapi/property_page.h"
 
 class CKeepAliveDlg;
 

@@ -1,9 +1,9 @@
 #include "settings/options_prop_page2.h"
 
-#include "platform/win_app.h"
 #include "probes/tag_service.h"
 #include "res/resource.h"
 #include "settings/profile_keys.h"
+#include "winapi/win_app.h"
 
 COptionsPropPage2::COptionsPropPage2() : CPropertyPage(IDD_ADVANCED) {}
 

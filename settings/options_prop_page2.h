@@ -2,8 +2,8 @@
 // controls while the page is open and in the profile otherwise.
 #pragma once
 
-#include "platform/button.h"
-#include "platform/property_page.h"
+#include "winapi/button.h"
+#include "winapi/property_page.h"
 
 class COptionsPropPage2 : public CPropertyPage {
 public:

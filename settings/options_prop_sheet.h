@@ -2,7 +2,7 @@
 // writes its values to the profile on OK; the caller learns only the result.
 #pragma once
 
-#include "platform/property_sheet.h"
+#include "winapi/property_sheet.h"
 
 class CKeepAliveDlg;
 class COptionsPropPage1;

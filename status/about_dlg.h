@@ -1,7 +1,7 @@
 // The About box: names the product and its version. No state of its own.
 #pragma once
 
-#include "platform/dialog.h"
+#include "winapi/dialog.h"
 
 class CAboutDlg : public CDialog {
 public:

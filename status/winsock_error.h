@@ -1,7 +1,7 @@
 // The short English text shown on a status line for a Windows Sockets error code.
 #pragma once
 
-#include "platform/string_table.h"
+#include "winapi/string_table.h"
 
 class CWinsockError {
 public:

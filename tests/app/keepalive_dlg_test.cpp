@@ -22,11 +22,6 @@
 #include "app/interval.h"
 #include "app/keepalive_app.h"
 #include "app/tray_icon.h"
-#include "platform/message_box.h"
-#include "platform/post_message.h"
-#include "platform/version.h"
-#include "platform/win_app.h"
-#include "platform/winsock.h"
 #include "probes/probe_messages.h"
 #include "res/resource.h"
 #include "settings/profile_keys.h"
@@ -34,6 +29,11 @@
 #include "tests/support/loopback_server.h"
 #include "tests/support/process_events.h"
 #include "tests/support/recording_tray.h"
+#include "winapi/message_box.h"
+#include "winapi/post_message.h"
+#include "winapi/version.h"
+#include "winapi/win_app.h"
+#include "winapi/winsock.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 
 #include "app/keepalive_dlg.h"
 #include "app/tray_icon.h"
-#include "platform/menu.h"
-#include "platform/win_app.h"
 #include "res/resource.h"
 #include "settings/profile_keys.h"
 #include "tests/probes/probe_harness.h"
 #include "tests/support/file_text.h"
 #include "tests/support/process_events.h"
 #include "tests/support/recording_tray.h"
+#include "winapi/menu.h"
+#include "winapi/win_app.h"
 
 namespace {
 

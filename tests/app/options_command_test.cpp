@@ -12,10 +12,6 @@
 
 #include "app/keepalive_dlg.h"
 #include "app/tray_icon.h"
-#include "platform/message_box.h"
-#include "platform/modal_loop.h"
-#include "platform/post_message.h"
-#include "platform/win_app.h"
 #include "res/resource.h"
 #include "settings/profile_keys.h"
 #include "tests/probes/probe_harness.h"
@@ -24,6 +20,10 @@
 #include "tests/support/modal_driver.h"
 #include "tests/support/process_events.h"
 #include "tests/support/recording_tray.h"
+#include "winapi/message_box.h"
+#include "winapi/modal_loop.h"
+#include "winapi/post_message.h"
+#include "winapi/win_app.h"
 
 namespace {
 

@@ -16,14 +16,14 @@
 #include "app/keepalive_app.h"
 #include "app/keepalive_dlg.h"
 #include "app/tray_icon.h"
-#include "platform/app_main.h"
-#include "platform/modal_loop.h"
-#include "platform/post_message.h"
-#include "platform/tray_shell.h"
-#include "platform/win_app.h"
 #include "probes/probe_messages.h"
 #include "res/resource.h"
 #include "settings/profile_keys.h"
+#include "winapi/app_main.h"
+#include "winapi/modal_loop.h"
+#include "winapi/post_message.h"
+#include "winapi/tray_shell.h"
+#include "winapi/win_app.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <future>
 
-#include "platform/wnd.h"
 #include "res/resource.h"
 #include "tests/support/process_events.h"
 #include "tests/support/recording_wnd.h"
+#include "winapi/wnd.h"
 
 namespace {
 

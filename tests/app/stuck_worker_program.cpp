@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "app/keepalive_app.h"
-#include "platform/app_main.h"
-#include "platform/winsock.h"
+#include "winapi/app_main.h"
+#include "winapi/winsock.h"
 
 namespace {
 

@@ -15,15 +15,15 @@
 #include "app/keepalive_app.h"
 #include "app/keepalive_dlg.h"
 #include "app/tray_icon.h"
-#include "platform/menu.h"
-#include "platform/message_box.h"
-#include "platform/win_app.h"
 #include "probes/probe_messages.h"
 #include "res/resource.h"
 #include "settings/profile_keys.h"
 #include "tests/probes/probe_harness.h"
 #include "tests/support/process_events.h"
 #include "tests/support/recording_tray.h"
+#include "winapi/menu.h"
+#include "winapi/message_box.h"
+#include "winapi/win_app.h"
 
 namespace {
 

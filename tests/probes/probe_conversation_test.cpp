@@ -7,14 +7,14 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/string_table.h"
-#include "platform/win_app.h"
 #include "probes/probe_messages.h"
 #include "probes/probes.h"
 #include "probes/tag_service.h"
 #include "res/resource.h"
 #include "tests/probes/probe_harness.h"
 #include "tests/support/loopback_server.h"
+#include "winapi/string_table.h"
+#include "winapi/win_app.h"
 
 namespace {
 

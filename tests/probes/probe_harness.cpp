@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/win_app.h"
 #include "probes/probe_messages.h"
 #include "settings/profile_keys.h"
+#include "winapi/win_app.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/post_message.h"
-#include "platform/winsock.h"
+#include "winapi/post_message.h"
+#include "winapi/winsock.h"
 
 struct Posted {
     UINT message;

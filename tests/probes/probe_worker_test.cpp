@@ -6,10 +6,10 @@
 #include <atomic>
 #include <string_view>
 
-#include "platform/thread_queue.h"
 #include "probes/probe_messages.h"
 #include "tests/probes/probe_harness.h"
 #include "tests/support/loopback_server.h"
+#include "winapi/thread_queue.h"
 
 namespace {
 

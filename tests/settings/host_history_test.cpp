@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/win_app.h"
 #include "settings/profile_keys.h"
+#include "winapi/win_app.h"
 
 namespace {
 

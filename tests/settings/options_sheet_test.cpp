@@ -14,14 +14,14 @@
 #include <string>
 
 #include "app/keepalive_dlg.h"
-#include "platform/message_box.h"
-#include "platform/profile_text.h"
-#include "platform/version.h"
-#include "platform/win_app.h"
 #include "settings/profile_keys.h"
+#include "system/profile_text.h"
 #include "tests/support/file_text.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/process_events.h"
+#include "winapi/message_box.h"
+#include "winapi/version.h"
+#include "winapi/win_app.h"
 
 namespace {
 

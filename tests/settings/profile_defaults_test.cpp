@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/win_app.h"
 #include "settings/profile_keys.h"
+#include "winapi/win_app.h"
 
 namespace {
 

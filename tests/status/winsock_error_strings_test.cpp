@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "platform/string_table.h"
+#include "winapi/string_table.h"
 
 namespace {
 

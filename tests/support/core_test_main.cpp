@@ -1,8 +1,8 @@
 // Test main for the non-GUI tests: one application object on an isolated profile folder.
 #include <gtest/gtest.h>
 
-#include "platform/win_app.h"
 #include "tests/support/test_environment.h"
+#include "winapi/win_app.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);

@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/message_box.h"
-#include "platform/tray_shell.h"
-#include "platform/win_app.h"
 #include "tests/support/program_harness.h"
 #include "tests/support/qt_messages.h"
 #include "tests/support/recording_tray.h"
 #include "tests/support/test_environment.h"
+#include "winapi/message_box.h"
+#include "winapi/tray_shell.h"
+#include "winapi/win_app.h"
 
 namespace {
 

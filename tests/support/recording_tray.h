@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/tray_shell.h"
+#include "winapi/tray_shell.h"
 
 class RecordingTrayBackend final : public TrayBackend {
 public:

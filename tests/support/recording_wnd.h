@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/wnd.h"
+#include "winapi/wnd.h"
 
 struct ReceivedMessage {
     UINT message;

@@ -1,0 +1,166 @@
+// Posted messages: from any thread into WindowProc on the main thread, in order; dropped once
+// the window is gone; the main window's end ends the event loop.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "tests/support/process_events.h"
+#include "tests/support/recording_wnd.h"
+#include "winapi/post_message.h"
+#include "winapi/win_app.h"
+#include "winapi/wnd.h"
+
+namespace {
+
+constexpr UINT WM_TEST = WM_APP + 0x100;
+
+// Destroys itself on its first message, as the main window does on Exit.
+class SelfDestroyingWnd : public CWnd {
+public:
+    explicit SelfDestroyingWnd(int* calls) : m_calls(calls) { AttachWidget(new QWidget, true); }
+
+protected:
+    LRESULT WindowProc(UINT, WPARAM, LPARAM) override {
+        ++*m_calls;
+        DestroyWindow();
+        return 0;
+    }
+    void PostNcDestroy() override { delete this; }
+
+private:
+    int* m_calls;
+};
+
+TEST(PostMessageToWindow, PostsFromOtherThreadsArriveOnTheMainThreadInOrder) {
+    RecordingWnd wnd;
+    const HWND hwnd = wnd.GetSafeHwnd();
+    ASSERT_TRUE(hwnd);
+    constexpr int kPerThread = 2000;
+    std::atomic<int> failedPosts{0};
+    auto poster = [&](LPARAM source) {
+        for (int i = 0; i < kPerThread; ++i) {
+            if (!PostMessage(hwnd, WM_TEST, static_cast<WPARAM>(i), source)) {
+                ++failedPosts;
+            }
+        }
+    };
+    std::thread first(poster, 1);
+    std::thread second(poster, 2);
+    first.join();
+    second.join();
+    EXPECT_EQ(failedPosts, 0);
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return wnd.received.size() >= 2 * kPerThread; }));
+    ProcessEventsFor(std::chrono::milliseconds(20));
+    ASSERT_EQ(wnd.received.size(), 2u * kPerThread);
+    WPARAM next[3] = {0, 0, 0};
+    for (const ReceivedMessage& r : wnd.received) {
+        EXPECT_EQ(r.message, WM_TEST);
+        EXPECT_EQ(r.thread, std::this_thread::get_id());
+        ASSERT_TRUE(r.lParam == 1 || r.lParam == 2);
+        EXPECT_EQ(r.wParam, next[r.lParam]++) << "from thread " << r.lParam;
+    }
+}
+
+TEST(PostMessageToWindow, NothingArrivesBeforeTheEventLoopRuns) {
+    RecordingWnd wnd;
+    ASSERT_TRUE(PostMessage(wnd.GetSafeHwnd(), WM_TEST, 7, -3));
+    EXPECT_TRUE(wnd.received.empty());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !wnd.received.empty(); }));
+    EXPECT_EQ(wnd.received[0].wParam, 7u);
+    EXPECT_EQ(wnd.received[0].lParam, -3);
+}
+
+TEST(PostMessageToWindow, QueuedMessagesToADestroyedWindowAreDropped) {
+    auto* wnd = new RecordingWnd;
+    const HWND hwnd = wnd->GetSafeHwnd();
+    ASSERT_TRUE(PostMessage(hwnd, WM_TEST, 1, 0));
+    ASSERT_TRUE(wnd->DestroyWindow());
+    EXPECT_EQ(wnd->postNcDestroyCalls, 1);
+    EXPECT_FALSE(wnd->GetSafeHwnd());
+    EXPECT_EQ(wnd->GetWidget(), nullptr);
+    EXPECT_FALSE(PostMessage(hwnd, WM_TEST, 2, 0));
+    EXPECT_FALSE(wnd->DestroyWindow()) << "a second destroy finds no window";
+    EXPECT_EQ(wnd->postNcDestroyCalls, 1);
+    delete wnd;
+    ProcessEventsFor(std::chrono::milliseconds(20));  // the queued message must go nowhere
+}
+
+TEST(PostMessageToWindow, PostsRacingTheDestructionNeverReachTheGoneWindow) {
+    std::atomic<bool> stop{false};
+    std::atomic<HWND> target{HWND{}};
+    std::thread poster([&] {
+        while (!stop) {
+            PostMessage(target.load(), WM_TEST, 0, 0);
+        }
+    });
+    for (int round = 0; round < 50; ++round) {
+        auto* wnd = new RecordingWnd;
+        target = wnd->GetSafeHwnd();
+        QCoreApplication::processEvents();
+        wnd->DestroyWindow();
+        delete wnd;
+        QCoreApplication::processEvents();
+    }
+    stop = true;
+    poster.join();
+    ProcessEventsFor(std::chrono::milliseconds(20));
+}
+
+TEST(PostMessageToWindow, AWindowThatEndsItselfInAHandlerGetsNothingMore) {
+    int calls = 0;
+    auto* wnd = new SelfDestroyingWnd(&calls);
+    const HWND hwnd = wnd->GetSafeHwnd();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(PostMessage(hwnd, WM_TEST, static_cast<WPARAM>(i), 0));
+    }
+    ASSERT_TRUE(ProcessEventsUntil([&] { return calls > 0; }));
+    ProcessEventsFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(PostMessage(hwnd, WM_TEST, 0, 0));
+}
+
+TEST(PostMessageToWindow, DestroyingTheMainWindowEndsTheEventLoopWithCodeZero) {
+    RecordingWnd wnd;
+    AfxGetApp()->m_pMainWnd = &wnd;
+    QTimer::singleShot(0, [&wnd] { wnd.DestroyWindow(); });
+    QTimer bound;  // a bound, not the answer
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    bound.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(AfxGetApp()->m_pMainWnd, nullptr);
+    EXPECT_EQ(wnd.postNcDestroyCalls, 1);
+}
+
+TEST(PostMessageToWindow, DestroyingAnotherWindowLeavesTheLoopRunning) {
+    RecordingWnd main;
+    RecordingWnd other;
+    AfxGetApp()->m_pMainWnd = &main;
+    QTimer::singleShot(0, [&other] { other.DestroyWindow(); });
+    QTimer end;
+    QObject::connect(&end, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    end.start(100);
+    EXPECT_EQ(QCoreApplication::exec(), 7);
+    EXPECT_EQ(AfxGetApp()->m_pMainWnd, &main);
+    AfxGetApp()->m_pMainWnd = nullptr;
+}
+
+TEST(WindowText, ShowHideAndTitle) {
+    RecordingWnd wnd;
+    wnd.SetWindowText("Tethrin status");
+    EXPECT_EQ(wnd.GetWindowText(), "Tethrin status");
+    EXPECT_EQ(wnd.GetWidget()->windowTitle(), QString("Tethrin status"));
+    EXPECT_FALSE(wnd.IsWindowVisible());
+    EXPECT_FALSE(wnd.ShowWindow(SW_SHOWNORMAL));
+    EXPECT_TRUE(wnd.IsWindowVisible());
+    wnd.UpdateWindow();
+    EXPECT_TRUE(wnd.ShowWindow(SW_HIDE));
+    EXPECT_FALSE(wnd.IsWindowVisible());
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include "winapi/app_main.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <cstdio>
+#include <cstdlib>
+
+#include "system/qt_options.h"
+#include "system/quit_signals.h"
+#include "winapi/help_viewer.h"
+#include "winapi/win_app.h"
+#include "winapi/win_thread.h"
+
+namespace {
+
+bool HasDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// Ends the process with what it wrote flushed, skipping every destructor still to run.
+[[noreturn]] void EndNow(int exitCode) {
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
+
+// Creates the QApplication, runs InitInstance and the loop, and ends with ExitInstance.
+int RunApplication(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallQuitSignals([] { AfxPostQuitMessage(0); });
+    BrowserHelpViewer helpViewer;
+    HelpViewer* previousViewer = SetHelpViewer(&helpViewer);
+    CWinApp* app = AfxGetApp();
+    int exitCode = 0;
+    if (app->InitInstance()) {
+        exitCode = QApplication::exec();
+    }
+    app->ExitInstance();
+    SetHelpViewer(previousViewer);
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // Qt's Wayland client can wait for good in its display's teardown, for a read its event
+        // thread never finishes. Everything the program owns is closed by now: end here.
+        EndNow(exitCode);
+    }
+    return exitCode;
+}
+
+}  // namespace
+
+int AfxWinMain(int argc, char** argv) {
+    CatchQuitSignals();
+    // A platform or a display the user names is Qt's to use, with no fallback of ours.
+    if (!HasDisplay() && !NamesPlatformOrDisplay(argc, argv)) {
+        // The probes keep the line alive with no window at all.
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        std::fputs(
+            "tethrin: no display found; running without a window on Qt's offscreen platform\n",
+            stderr);
+    }
+    const int exitCode = RunApplication(argc, argv);
+    if (AnyThreadEndedByForce()) {
+        // A thread that would not end may still be running in anything static destruction frees.
+        EndNow(exitCode);
+    }
+    return exitCode;
+}
+
+void AfxPostQuitMessage(int exitCode) {
+    if (QCoreApplication::instance() == nullptr) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [exitCode] { QCoreApplication::exit(exitCode); },
+        Qt::QueuedConnection);
+}

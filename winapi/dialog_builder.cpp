@@ -1,0 +1,235 @@
+#include "winapi/dialog_builder.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QValidator>
+#include <QVariant>
+#include <algorithm>
+
+#include "winapi/text_static.h"
+
+namespace {
+
+constexpr char kIconProperty[] = "tethrinIcon";
+constexpr char kSortedProperty[] = "tethrinSorted";
+constexpr char kLimitProperty[] = "tethrinTextLimit";
+constexpr int kIconSize = 32;
+
+int MulDiv(int number, int numerator, int denominator) {
+    return (number * numerator + denominator / 2) / denominator;
+}
+
+// A single-line box holds no line break, and no more than its limit: a line break typed or
+// pasted is dropped, and of what is typed or pasted past the limit only what fits is kept.
+class SingleLineValidator final : public QValidator {
+public:
+    explicit SingleLineValidator(QLineEdit* edit) : QValidator(edit) {}
+
+    State validate(QString& input, int& pos) const override {
+        for (qsizetype i = input.size() - 1; i >= 0; --i) {
+            if (input[i] == QLatin1Char('\n') || input[i] == QLatin1Char('\r')) {
+                input.remove(i, 1);
+                if (i < pos) {
+                    --pos;
+                }
+            }
+        }
+        // What was just put in ends at the cursor: its end is what goes.
+        const int limit = parent()->property(kLimitProperty).toInt();
+        if (const qsizetype excess = input.size() - limit; limit > 0 && excess > 0) {
+            const qsizetype from = std::max<qsizetype>(0, pos - excess);
+            input.remove(from, excess);
+            pos = static_cast<int>(from);
+        }
+        return Acceptable;
+    }
+};
+
+QLineEdit* SingleLineEdit(QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setValidator(new SingleLineValidator(edit));
+    return edit;
+}
+
+QComboBox* DropDownCombo(const DialogControl& control, QWidget* dialog) {
+    auto* combo = new QComboBox(dialog);
+    combo->setEditable(true);
+    combo->setLineEdit(SingleLineEdit(combo));
+    // The list takes only what the program adds, and typing completes nothing.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setCompleter(nullptr);
+    combo->setProperty(kSortedProperty, (control.style & CBS_SORT) != 0);
+    return combo;
+}
+
+Qt::WindowFlags WindowFlagsOf(const DialogTemplate& dialogTemplate) {
+    if ((dialogTemplate.style & WS_CHILD) != 0) {
+        return Qt::Widget;
+    }
+    // A window with a task bar button, or a dialog that goes with its owner.
+    Qt::WindowFlags flags =
+        (dialogTemplate.exStyle & WS_EX_APPWINDOW) != 0 ? Qt::Window : Qt::Dialog;
+    flags |= Qt::CustomizeWindowHint;
+    if ((dialogTemplate.style & WS_CAPTION) == WS_CAPTION) {
+        flags |= Qt::WindowTitleHint;
+    }
+    if ((dialogTemplate.style & WS_SYSMENU) != 0) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
+    return flags;
+}
+
+QWidget* CreateControl(const DialogControl& control, const QRect& place, QWidget* dialog) {
+    const QString text = QString::fromUtf8(control.text);
+    switch (control.kind) {
+        case DialogControlKind::GroupBox:
+            return new QGroupBox(text, dialog);
+        case DialogControlKind::LeftText: {
+            const bool oneLine = place.height() < 2 * dialog->fontMetrics().lineSpacing();
+            QLabel* label = CreateTextStatic(dialog, oneLine);
+            label->setText(text);
+            return label;
+        }
+        case DialogControlKind::RightText: {
+            auto* label = new QLabel(dialog);
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+            label->setText(text);
+            return label;
+        }
+        case DialogControlKind::Icon:
+            return new QLabel(dialog);
+        case DialogControlKind::Edit:
+            return SingleLineEdit(dialog);
+        case DialogControlKind::DropDownCombo:
+            return DropDownCombo(control, dialog);
+        case DialogControlKind::AutoCheckBox:
+            return new QCheckBox(text, dialog);
+        case DialogControlKind::AutoRadioButton: {
+            auto* radio = new QRadioButton(text, dialog);
+            radio->setAutoExclusive(false);  // its group decides, below
+            return radio;
+        }
+        case DialogControlKind::PushButton:
+        case DialogControlKind::DefPushButton: {
+            auto* button = new QPushButton(text, dialog);
+            button->setAutoDefault(false);
+            button->setDefault(control.kind == DialogControlKind::DefPushButton);
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QRect DialogBaseUnits::ToPixels(int left, int top, int width, int height) const {
+    return QRect(MulDiv(left, x, 4), MulDiv(top, y, 8), MulDiv(width, x, 4), MulDiv(height, y, 8));
+}
+
+QFont DialogFont(const DialogTemplate& dialogTemplate) {
+    const QString family = QString::fromUtf8(dialogTemplate.fontName);
+    QFont font = QFontDatabase::hasFamily(family)
+                     ? QFont(family)
+                     : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSize(dialogTemplate.fontPointSize);
+    return font;
+}
+
+DialogBaseUnits BaseUnitsOf(const QFont& font) {
+    // The original platform's average: the alphabet's width over 52, rounded.
+    const QFontMetrics metrics(font);
+    const int alphabet = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return DialogBaseUnits{(alphabet / 26 + 1) / 2, metrics.height()};
+}
+
+std::vector<std::pair<int, QWidget*>> BuildDialog(const DialogTemplate& dialogTemplate,
+                                                  QWidget* dialog) {
+    const QFont font = DialogFont(dialogTemplate);
+    const DialogBaseUnits units = BaseUnitsOf(font);
+    dialog->setWindowFlags(WindowFlagsOf(dialogTemplate));
+    dialog->setFont(font);
+    dialog->setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
+    dialog->setFixedSize(units.ToPixels(0, 0, dialogTemplate.cx, dialogTemplate.cy).size());
+
+    std::vector<std::pair<int, QWidget*>> controls;
+    QButtonGroup* radioGroup = nullptr;
+    for (const DialogControl& control : dialogTemplate.controls) {
+        QRect place = units.ToPixels(control.x, control.y, control.cx, control.cy);
+        QWidget* widget = CreateControl(control, place, dialog);
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            // The template's height is the dropped list's; the box itself is one line high.
+            const int boxHeight = combo->sizeHint().height();
+            const int lineHeight = std::max(1, combo->fontMetrics().height());
+            combo->setMaxVisibleItems(std::max(1, (place.height() - boxHeight) / lineHeight));
+            place.setHeight(boxHeight);
+        }
+        widget->setGeometry(place);
+        if (control.kind == DialogControlKind::Icon && control.iconId != 0) {
+            SetStaticIcon(static_cast<QLabel*>(widget), LoadIcon(control.iconId));
+        }
+        if (widget->focusPolicy() != Qt::NoFocus && (control.style & WS_TABSTOP) == 0) {
+            widget->setFocusPolicy(Qt::ClickFocus);
+        }
+        // A group of automatic radio buttons runs from one that starts a group up to the next
+        // control that starts one.
+        if ((control.style & WS_GROUP) != 0) {
+            radioGroup = nullptr;
+        }
+        if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+            if (radioGroup == nullptr) {
+                radioGroup = new QButtonGroup(dialog);
+            }
+            radioGroup->addButton(radio);
+        }
+        if (control.id != IDC_STATIC) {
+            controls.emplace_back(control.id, widget);
+        }
+    }
+    return controls;
+}
+
+bool SetTextLimit(QLineEdit* edit, int nMaxChars) {
+    if (dynamic_cast<const SingleLineValidator*>(edit->validator()) == nullptr) {
+        return false;
+    }
+    edit->setProperty(kLimitProperty, nMaxChars);
+    return true;
+}
+
+bool IsSortedCombo(const QComboBox* combo) {
+    return combo->property(kSortedProperty).toBool();
+}
+
+void SetStaticIcon(QLabel* label, HICON icon) {
+    label->setProperty(kIconProperty, QVariant::fromValue(reinterpret_cast<quintptr>(icon)));
+    if (icon == nullptr) {
+        label->clear();
+        return;
+    }
+    label->setPixmap(icon->pixmap(kIconSize, kIconSize));
+    label->resize(kIconSize, kIconSize);
+}
+
+HICON StaticIconOf(const QLabel* label) {
+    return reinterpret_cast<HICON>(label->property(kIconProperty).value<quintptr>());
+}
+
+const DialogTemplate* FindDialogTemplate(UINT id) {
+    for (const DialogTemplate& dialogTemplate : ApplicationDialogTable()) {
+        if (dialogTemplate.id == id) {
+            return &dialogTemplate;
+        }
+    }
+    return nullptr;
+}

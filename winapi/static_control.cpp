@@ -1,0 +1,20 @@
+#include "winapi/static_control.h"
+
+#include <QLabel>
+
+#include "winapi/dialog_builder.h"
+
+HICON CStatic::SetIcon(HICON hIcon) {
+    auto* label = qobject_cast<QLabel*>(GetWidget());
+    if (label == nullptr) {
+        return nullptr;
+    }
+    HICON previous = StaticIconOf(label);
+    SetStaticIcon(label, hIcon);
+    return previous;
+}
+
+HICON CStatic::GetIcon() const {
+    auto* label = qobject_cast<const QLabel*>(GetWidget());
+    return label != nullptr ? StaticIconOf(label) : nullptr;
+}

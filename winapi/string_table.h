@@ -1,0 +1,36 @@
+// LoadString on the application's string table. The table itself is data the application
+// supplies (ApplicationStringTable); an id it does not hold loads as the empty text.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "winapi/win_types.h"
+
+using CString = std::string;
+
+struct StringResource {
+    UINT id;
+    const char* text;
+};
+
+// Defined by the application's resources.
+std::span<const StringResource> ApplicationStringTable();
+
+CString LoadString(UINT id);
+
+// Copies at most iMaxLength - 1 characters of lpString2 and a terminating zero; returns
+// lpString1, or null when iMaxLength is not positive.
+char* lstrcpyn(char* lpString1, const char* lpString2, int iMaxLength);
+
+// While one of these lives, the given id loads as the empty text (tests only).
+class ScopedStringRemoval {
+public:
+    explicit ScopedStringRemoval(UINT id);
+    ~ScopedStringRemoval();
+    ScopedStringRemoval(const ScopedStringRemoval&) = delete;
+    ScopedStringRemoval& operator=(const ScopedStringRemoval&) = delete;
+
+private:
+    UINT m_id;
+};

@@ -1,0 +1,57 @@
+#include "winapi/text_static.h"
+
+#include <QEvent>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QStyle>
+#include <QToolTip>
+
+namespace {
+
+// Cutting the text at the line's end would drop its end without a sign, and wrapping it would
+// hide everything after the first line; an error text or a host name then reads as another one.
+class OneLineText final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    bool IsCut() const { return fontMetrics().horizontalAdvance(text()) > contentsRect().width(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()), palette(),
+                              isEnabled(), ShownText(this), foregroundRole());
+    }
+
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::ToolTip) {
+            return QLabel::event(e);
+        }
+        if (IsCut()) {
+            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+        } else {
+            QToolTip::hideText();
+            e->ignore();
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+QLabel* CreateTextStatic(QWidget* parent, bool oneLine) {
+    QLabel* label = oneLine ? new OneLineText(parent) : new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(!oneLine);
+    return label;
+}
+
+QString ShownText(const QLabel* label) {
+    if (label->wordWrap()) {
+        return label->text();
+    }
+    return label->fontMetrics().elidedText(label->text(), Qt::ElideRight,
+                                           label->contentsRect().width());
+}

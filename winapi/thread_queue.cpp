@@ -1,0 +1,120 @@
+#include "winapi/thread_queue.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+struct Queue {
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::deque<MSG> messages;
+};
+
+struct Registry {
+    std::mutex lock;
+    std::unordered_map<DWORD, std::shared_ptr<Queue>> queues;
+};
+
+Registry& registry() {
+    static Registry* r = new Registry;  // never destroyed: threads may outlive static destruction
+    return *r;
+}
+
+std::atomic<DWORD> lastThreadId{0};
+
+std::shared_ptr<Queue> FindQueue(DWORD threadId) {
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    auto it = r.queues.find(threadId);
+    return it == r.queues.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Queue> QueueFor(DWORD threadId) {
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    auto& slot = r.queues[threadId];
+    if (!slot) {
+        slot = std::make_shared<Queue>();
+    }
+    return slot;
+}
+
+// The calling thread's id and queue; the queue is dropped when the thread ends.
+struct CurrentThread {
+    DWORD id = 0;
+    std::shared_ptr<Queue> queue;
+
+    ~CurrentThread() {
+        if (id != 0) {
+            DestroyThreadQueue(id);
+        }
+    }
+};
+
+thread_local CurrentThread current;
+
+}  // namespace
+
+DWORD AllocateThreadId() {
+    return ++lastThreadId;
+}
+
+void CreateThreadQueue(DWORD threadId) {
+    QueueFor(threadId);
+}
+
+void DestroyThreadQueue(DWORD threadId) {
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    r.queues.erase(threadId);
+}
+
+void AdoptThreadId(DWORD threadId) {
+    current.id = threadId;
+    current.queue = QueueFor(threadId);
+}
+
+DWORD GetCurrentThreadId() {
+    if (current.id == 0) {
+        current.id = AllocateThreadId();
+    }
+    return current.id;
+}
+
+BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+    std::shared_ptr<Queue> queue = FindQueue(threadId);
+    if (!queue) {
+        return FALSE;
+    }
+    {
+        std::lock_guard guard(queue->lock);
+        queue->messages.push_back(MSG{HWND{}, message, wParam, lParam});
+    }
+    queue->arrived.notify_one();
+    return TRUE;
+}
+
+BOOL GetMessage(MSG* msg, HWND, UINT, UINT) {
+    if (!current.queue) {
+        current.queue = QueueFor(GetCurrentThreadId());
+    }
+    Queue& queue = *current.queue;
+    std::unique_lock guard(queue.lock);
+    queue.arrived.wait(guard, [&] { return !queue.messages.empty(); });
+    *msg = queue.messages.front();
+    queue.messages.pop_front();
+    return msg->message == WM_QUIT ? FALSE : TRUE;
+}
+
+BOOL TranslateMessage(const MSG*) {
+    return FALSE;
+}
+
+LRESULT DispatchMessage(const MSG*) {
+    return 0;
+}

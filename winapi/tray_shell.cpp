@@ -1,0 +1,191 @@
+#include "winapi/tray_shell.h"
+
+#include <QTimer>
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "system/qt_tray_backend.h"
+#include "winapi/menu.h"
+#include "winapi/post_message.h"
+
+namespace {
+
+using Clock = ChangeThrottle::Clock;
+
+struct TrayIcon {
+    UINT callbackMessage = 0;
+    TrayLook look;  // what the program asked for last
+    ChangeThrottle throttle;
+    std::unique_ptr<QTimer> due;
+    bool added = false;  // what the backend's add answered last
+};
+
+TrayBackend* installedBackend = nullptr;
+std::map<TrayIconKey, TrayIcon> icons;
+std::map<TrayIconKey, std::vector<TrayMenuItem>> menus;
+
+TrayBackend& Backend() {
+    if (installedBackend != nullptr) {
+        return *installedBackend;
+    }
+    static auto* qtBackend = new QtTrayBackend;  // lives as long as the desktop's icons
+    return *qtBackend;
+}
+
+CString Tip(const NOTIFYICONDATA& record) {
+    return CString(record.szTip, strnlen(record.szTip, sizeof record.szTip));
+}
+
+// The held look, when its time has come; otherwise the timer is set for that time.
+void PassHeld(TrayIconKey key) {
+    auto it = icons.find(key);
+    if (it == icons.end()) {
+        return;
+    }
+    TrayIcon& icon = it->second;
+    if (auto look = icon.throttle.Due(Clock::now())) {
+        Backend().Change(key, *look);
+    }
+    if (auto deadline = icon.throttle.Deadline()) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+        icon.due->start(std::max<std::chrono::milliseconds>(wait, std::chrono::milliseconds(0)));
+    }
+}
+
+BOOL Add(TrayIconKey key, const NOTIFYICONDATA& record) {
+    if (icons.contains(key)) {
+        return FALSE;
+    }
+    TrayLook look;
+    if ((record.uFlags & NIF_ICON) != 0) {
+        look.icon = record.hIcon;
+    }
+    if ((record.uFlags & NIF_TIP) != 0) {
+        look.tip = Tip(record);
+    }
+    const auto now = Clock::now();
+    TrayIcon icon{(record.uFlags & NIF_MESSAGE) != 0 ? record.uCallbackMessage : 0, look,
+                  ChangeThrottle(Backend().ChangePeriod(), look, now), std::make_unique<QTimer>()};
+    icon.due->setSingleShot(true);
+    icon.due->setTimerType(Qt::PreciseTimer);
+    QObject::connect(icon.due.get(), &QTimer::timeout, [key] { PassHeld(key); });
+    TrayIcon& stored = icons.emplace(key, std::move(icon)).first->second;
+    if (auto menu = menus.find(key); menu != menus.end()) {
+        Backend().SetMenu(key, menu->second);
+    }
+    stored.added = Backend().Add(key, look);
+    return stored.added ? TRUE : FALSE;
+}
+
+BOOL Modify(TrayIconKey key, const NOTIFYICONDATA& record) {
+    auto it = icons.find(key);
+    if (it == icons.end()) {
+        return FALSE;
+    }
+    TrayIcon& icon = it->second;
+    if ((record.uFlags & NIF_MESSAGE) != 0) {
+        icon.callbackMessage = record.uCallbackMessage;
+    }
+    if ((record.uFlags & NIF_ICON) != 0) {
+        icon.look.icon = record.hIcon;
+    }
+    if ((record.uFlags & NIF_TIP) != 0) {
+        icon.look.tip = Tip(record);
+    }
+    if (auto look = icon.throttle.Offer(icon.look, Clock::now())) {
+        Backend().Change(key, *look);
+    } else if (icon.throttle.Deadline() && !icon.due->isActive()) {
+        PassHeld(key);
+    }
+    return TRUE;
+}
+
+BOOL Delete(TrayIconKey key) {
+    auto it = icons.find(key);
+    if (it == icons.end()) {
+        return FALSE;
+    }
+    icons.erase(it);
+    Backend().Remove(key);
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL Shell_NotifyIcon(DWORD dwMessage, NOTIFYICONDATA* pnid) {
+    if (pnid == nullptr || pnid->cbSize != sizeof(NOTIFYICONDATA)) {
+        return FALSE;
+    }
+    const TrayIconKey key{pnid->hWnd, pnid->uID};
+    switch (dwMessage) {
+        case NIM_ADD:
+            return Add(key, *pnid);
+        case NIM_MODIFY:
+            return Modify(key, *pnid);
+        case NIM_DELETE:
+            return Delete(key);
+        default:
+            return FALSE;
+    }
+}
+
+BOOL Shell_SetNotifyIconMenu(HWND hWnd, UINT uID, UINT nIDResource, int nPos) {
+    CMenu menu;
+    if (!menu.LoadMenu(nIDResource) || menu.GetSubMenu(nPos) == nullptr) {
+        return FALSE;
+    }
+    std::vector<TrayMenuItem> items;
+    for (const CMenu::Item& item : menu.GetSubMenu(nPos)->Items()) {
+        items.push_back(TrayMenuItem{item.id, item.text});
+    }
+    const TrayIconKey key{hWnd, uID};
+    menus[key] = items;
+    if (icons.contains(key)) {
+        Backend().SetMenu(key, items);
+    }
+    return TRUE;
+}
+
+TrayBackend* SetTrayBackend(TrayBackend* backend) {
+    for (const auto& [key, icon] : icons) {
+        Backend().Remove(key);
+    }
+    icons.clear();
+    menus.clear();
+    TrayBackend* previous = installedBackend;
+    installedBackend = backend;
+    return previous;
+}
+
+void TrayIconMouse(TrayIconKey key, UINT mouseMessage) {
+    auto it = icons.find(key);
+    if (it == icons.end() || it->second.callbackMessage == 0) {
+        return;
+    }
+    PostMessage(key.hWnd, it->second.callbackMessage, key.uID, static_cast<LPARAM>(mouseMessage));
+}
+
+void TrayIconMenuChoice(TrayIconKey key, UINT id) {
+    if (icons.contains(key) && id != 0) {
+        PostMessage(key.hWnd, WM_COMMAND, id, 0);
+    }
+}
+
+void TrayHostChanged(bool available) {
+    std::vector<HWND> windows;
+    for (auto& [key, icon] : icons) {
+        if (available && !icon.added) {
+            icon.added = Backend().Add(key, icon.look);
+        } else if (!available) {
+            icon.added = false;
+        }
+        if (std::find(windows.begin(), windows.end(), key.hWnd) == windows.end()) {
+            windows.push_back(key.hWnd);
+        }
+    }
+    for (HWND window : windows) {
+        PostMessage(window, WM_TRAYHOSTCHANGED, available ? TRUE : FALSE, 0);
+    }
+}

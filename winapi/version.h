@@ -1,0 +1,21 @@
+// GetVersion answers as a system other than Windows: the running kernel's version in the
+// Windows layout (major in the low byte, minor in the next, build in the high word) with bit 31
+// clear, the mark of a system outside the Windows 95 family.
+#pragma once
+
+#include "winapi/win_types.h"
+
+DWORD GetVersion();
+
+// While one of these lives, GetVersion returns the given value (tests only; main thread).
+class ScopedVersion {
+public:
+    explicit ScopedVersion(DWORD version);
+    ~ScopedVersion();
+    ScopedVersion(const ScopedVersion&) = delete;
+    ScopedVersion& operator=(const ScopedVersion&) = delete;
+
+private:
+    bool m_bHadPrevious;
+    DWORD m_dwPrevious;
+};
