@@ -2,6 +2,7 @@
 #include "app/keepalive_dlg.h"
 #include "res/resource.h"
 #include "status/about_dlg.h"
+#include "winapi/menu.h"
 #include "winapi/win_app.h"
 
 void CKeepAliveDlg::AppendAboutToSystemMenu() {

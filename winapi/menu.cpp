@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QMenu>
 
+#include "winapi/menu_testing.h"
 #include "winapi/modal_loop.h"
 #include "winapi/post_message.h"
 #include "winapi/wnd.h"

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <cstdio>
 
+#include "winapi/message_box_testing.h"
 #include "winapi/modal_loop.h"
 #include "winapi/win_app.h"
 

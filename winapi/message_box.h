@@ -17,27 +17,3 @@ int AfxMessageBox(UINT stringId, UINT type = MB_OK);
 // What AfxMessageBox shows when no recorder is in place. On a platform with no screen (offscreen)
 // nobody could close a modal box, so the text goes to standard error instead.
 int ShowMessageBox(const CString& caption, const CString& text, UINT type);
-
-struct RecordedMessageBox {
-    CString caption;
-    CString text;
-    UINT type;
-};
-
-// While one lives, message boxes are recorded instead of shown, and answered with IDOK. The
-// newest recorder takes them; the one before it is back in place when it goes.
-class MessageBoxRecorder {
-public:
-    MessageBoxRecorder();
-    ~MessageBoxRecorder();
-    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
-    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
-
-    const std::vector<RecordedMessageBox>& Boxes() const { return m_boxes; }
-    void Clear() { m_boxes.clear(); }
-
-private:
-    friend int AfxMessageBox(const CString& text, UINT type);
-    std::vector<RecordedMessageBox> m_boxes;
-    MessageBoxRecorder* m_pPrevious;
-};

@@ -1,4 +1,5 @@
 #include "winapi/string_table.h"
+#include "winapi/string_table_testing.h"
 
 #include <algorithm>
 #include <mutex>

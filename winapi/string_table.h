@@ -22,15 +22,3 @@ CString LoadString(UINT id);
 // Copies at most iMaxLength - 1 characters of lpString2 and a terminating zero; returns
 // lpString1, or null when iMaxLength is not positive.
 char* lstrcpyn(char* lpString1, const char* lpString2, int iMaxLength);
-
-// While one of these lives, the given id loads as the empty text (tests only).
-class ScopedStringRemoval {
-public:
-    explicit ScopedStringRemoval(UINT id);
-    ~ScopedStringRemoval();
-    ScopedStringRemoval(const ScopedStringRemoval&) = delete;
-    ScopedStringRemoval& operator=(const ScopedStringRemoval&) = delete;
-
-private:
-    UINT m_id;
-};

@@ -1,4 +1,5 @@
 #include "winapi/version.h"
+#include "winapi/version_testing.h"
 
 #include <sys/utsname.h>
 

@@ -6,16 +6,3 @@
 #include "winapi/win_types.h"
 
 DWORD GetVersion();
-
-// While one of these lives, GetVersion returns the given value (tests only; main thread).
-class ScopedVersion {
-public:
-    explicit ScopedVersion(DWORD version);
-    ~ScopedVersion();
-    ScopedVersion(const ScopedVersion&) = delete;
-    ScopedVersion& operator=(const ScopedVersion&) = delete;
-
-private:
-    bool m_bHadPrevious;
-    DWORD m_dwPrevious;
-};

@@ -12,6 +12,7 @@
 
 #include "winapi/win_thread.h"
 #include "winapi/winsock_call_trace.h"
+#include "winapi/winsock_testing.h"
 
 namespace {
 

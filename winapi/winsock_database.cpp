@@ -14,6 +14,7 @@
 
 #include "winapi/winsock.h"
 #include "winapi/winsock_call_trace.h"
+#include "winapi/winsock_testing.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "winapi/app_main.h"
 #include "winapi/post_message.h"
 #include "winapi/win_app.h"
+#include "winapi/wnd_testing.h"
 
 namespace {
 
@@ -247,53 +248,6 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnSysCommand(static_cast<UINT>(wParam), lParam);
     }
     return 0;
-}
-
-void CWnd::OnSysCommand(UINT nID, LPARAM) {
-    if (!m_pWidget) {
-        return;
-    }
-    QWindow* window = m_pWidget->windowHandle();
-    switch (nID & 0xFFF0) {
-        case SC_CLOSE:
-            m_pWidget->close();
-            break;
-        case SC_MOVE:
-            if (window != nullptr) {
-                window->startSystemMove();
-            }
-            break;
-        default:
-            break;
-    }
-}
-
-CMenu* CWnd::GetSystemMenu(BOOL bRevert) {
-    if (!m_pWidget) {
-        return nullptr;
-    }
-    const bool fresh = !m_pSystemMenu;
-    if (fresh || bRevert) {
-        m_pSystemMenu = std::make_unique<CMenu>();
-        m_pSystemMenu->CreatePopupMenu();
-        m_pSystemMenu->AppendMenu(MF_STRING, SC_MOVE, "&Move");
-        m_pSystemMenu->AppendMenu(MF_STRING, SC_CLOSE, "&Close");
-    }
-    if (fresh) {
-        QWidget* widget = m_pWidget;
-        widget->setContextMenuPolicy(Qt::CustomContextMenu);
-        QObject::connect(
-            widget, &QWidget::customContextMenuRequested, widget, [this, widget](const QPoint& at) {
-                const QPoint global = widget->mapToGlobal(at);
-                const HWND hwnd = m_hWnd;
-                const auto id = static_cast<UINT>(m_pSystemMenu->TrackPopupMenu(
-                    TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, global.x(), global.y(), this));
-                if (id != 0) {
-                    PostMessage(hwnd, WM_SYSCOMMAND, id, 0);
-                }
-            });
-    }
-    return bRevert ? nullptr : m_pSystemMenu.get();
 }
 
 BOOL CWnd::SetForegroundWindow() {

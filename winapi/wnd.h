@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "winapi/icon.h"
-#include "winapi/menu.h"
 #include "winapi/string_table.h"
 #include "winapi/win_types.h"
 
+class CMenu;
 class WindowMessageTarget;
 
 inline constexpr int SW_HIDE = 0;
@@ -92,17 +92,9 @@ private:
     std::unique_ptr<WindowMessageTarget> m_pTarget;
     HICON m_hIconBig = nullptr;
     HICON m_hIconSmall = nullptr;
-    std::unique_ptr<CMenu> m_pSystemMenu;
-};
-
-// While one of these lives, SetTimer for that id fails (tests only; main thread).
-class ScopedTimerFailure {
-public:
-    explicit ScopedTimerFailure(UINT_PTR nIDEvent);
-    ~ScopedTimerFailure();
-    ScopedTimerFailure(const ScopedTimerFailure&) = delete;
-    ScopedTimerFailure& operator=(const ScopedTimerFailure&) = delete;
-
-private:
-    UINT_PTR m_nIDEvent;
+    // Defined with the system menu, so that a window needs no menu code of its own.
+    struct SystemMenuDeleter {
+        void operator()(CMenu* menu) const;
+    };
+    std::unique_ptr<CMenu, SystemMenuDeleter> m_pSystemMenu;
 };

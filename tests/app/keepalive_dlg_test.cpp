@@ -30,10 +30,14 @@
 #include "tests/support/process_events.h"
 #include "tests/support/recording_tray.h"
 #include "winapi/message_box.h"
+#include "winapi/message_box_testing.h"
 #include "winapi/post_message.h"
 #include "winapi/version.h"
+#include "winapi/version_testing.h"
 #include "winapi/win_app.h"
 #include "winapi/winsock.h"
+#include "winapi/winsock_testing.h"
+#include "winapi/wnd_testing.h"
 
 namespace {
 

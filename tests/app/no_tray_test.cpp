@@ -20,6 +20,7 @@
 #include "tests/support/process_events.h"
 #include "tests/support/recording_tray.h"
 #include "winapi/menu.h"
+#include "winapi/menu_testing.h"
 #include "winapi/win_app.h"
 
 namespace {

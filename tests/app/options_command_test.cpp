@@ -21,9 +21,11 @@
 #include "tests/support/process_events.h"
 #include "tests/support/recording_tray.h"
 #include "winapi/message_box.h"
+#include "winapi/message_box_testing.h"
 #include "winapi/modal_loop.h"
 #include "winapi/post_message.h"
 #include "winapi/win_app.h"
+#include "winapi/wnd_testing.h"
 
 namespace {
 

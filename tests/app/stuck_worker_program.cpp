@@ -19,6 +19,7 @@
 #include "app/keepalive_app.h"
 #include "winapi/app_main.h"
 #include "winapi/winsock.h"
+#include "winapi/winsock_testing.h"
 
 namespace {
 

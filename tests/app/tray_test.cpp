@@ -22,8 +22,12 @@
 #include "tests/support/process_events.h"
 #include "tests/support/recording_tray.h"
 #include "winapi/menu.h"
+#include "winapi/menu_testing.h"
 #include "winapi/message_box.h"
+#include "winapi/message_box_testing.h"
+#include "winapi/string_table_testing.h"
 #include "winapi/win_app.h"
+#include "winapi/wnd_testing.h"
 
 namespace {
 

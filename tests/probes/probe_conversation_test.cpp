@@ -14,7 +14,9 @@
 #include "tests/probes/probe_harness.h"
 #include "tests/support/loopback_server.h"
 #include "winapi/string_table.h"
+#include "winapi/string_table_testing.h"
 #include "winapi/win_app.h"
+#include "winapi/winsock_testing.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 
 #include "winapi/post_message.h"
 #include "winapi/winsock.h"
+#include "winapi/winsock_testing.h"
 
 struct Posted {
     UINT message;

@@ -20,7 +20,9 @@
 #include "tests/support/modal_driver.h"
 #include "tests/support/process_events.h"
 #include "winapi/message_box.h"
+#include "winapi/message_box_testing.h"
 #include "winapi/version.h"
+#include "winapi/version_testing.h"
 #include "winapi/win_app.h"
 
 namespace {

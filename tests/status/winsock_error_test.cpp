@@ -1,4 +1,5 @@
 #include "status/winsock_error.h"
+#include "winapi/string_table_testing.h"
 
 #include <gtest/gtest.h>
 

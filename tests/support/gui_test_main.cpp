@@ -13,6 +13,7 @@
 #include "tests/support/recording_tray.h"
 #include "tests/support/test_environment.h"
 #include "winapi/message_box.h"
+#include "winapi/message_box_testing.h"
 #include "winapi/tray_shell.h"
 #include "winapi/win_app.h"
 

@@ -16,6 +16,7 @@
 #include "winapi/combo_box.h"
 #include "winapi/data_exchange.h"
 #include "winapi/message_box.h"
+#include "winapi/message_box_testing.h"
 
 namespace {
 

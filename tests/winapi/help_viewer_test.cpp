@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "winapi/message_box.h"
+#include "winapi/message_box_testing.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "tests/support/process_events.h"
 #include "tests/support/qt_messages.h"
 #include "tests/support/recording_wnd.h"
+#include "winapi/menu_testing.h"
 #include "winapi/wnd.h"
 
 namespace {

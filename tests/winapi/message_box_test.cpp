@@ -4,6 +4,8 @@
 
 #include "res/resource.h"
 #include "winapi/message_box.h"
+#include "winapi/message_box_testing.h"
+#include "winapi/string_table_testing.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "winapi/private_profile.h"
+#include "system/profile_file_testing.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

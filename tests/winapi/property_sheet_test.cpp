@@ -17,6 +17,7 @@
 #include "tests/support/process_events.h"
 #include "winapi/data_exchange.h"
 #include "winapi/message_box.h"
+#include "winapi/message_box_testing.h"
 #include "winapi/modal_loop.h"
 
 namespace {

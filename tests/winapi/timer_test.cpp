@@ -8,6 +8,7 @@
 
 #include "tests/support/process_events.h"
 #include "winapi/wnd.h"
+#include "winapi/wnd_testing.h"
 
 namespace {
 

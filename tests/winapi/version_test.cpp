@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "winapi/version.h"
+#include "winapi/version_testing.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "winapi/win_app.h"
+#include "winapi/string_table_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tests/support/loopback_server.h"
+#include "winapi/winsock_testing.h"
 
 namespace {
 
