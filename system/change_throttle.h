@@ -5,16 +5,7 @@
 #include <chrono>
 #include <optional>
 
-#include "winapi/string_table.h"
-#include "winapi/win_types.h"
-
-class QIcon;
-
-struct TrayLook {
-    const QIcon* icon = nullptr;
-    CString tip;
-    friend bool operator==(const TrayLook&, const TrayLook&) = default;
-};
+#include "system/tray_look.h"
 
 class ChangeThrottle {
 public:

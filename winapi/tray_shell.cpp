@@ -6,9 +6,11 @@
 #include <map>
 #include <memory>
 
-#include "system/qt_tray_backend.h"
+#include "system/change_throttle.h"
+#include "system/desktop_tray.h"
 #include "winapi/menu.h"
 #include "winapi/post_message.h"
+#include "winapi/tray_shell_testing.h"
 
 namespace {
 
@@ -26,12 +28,56 @@ TrayBackend* installedBackend = nullptr;
 std::map<TrayIconKey, TrayIcon> icons;
 std::map<TrayIconKey, std::vector<TrayMenuItem>> menus;
 
+UINT MouseMessage(TrayClick click) {
+    switch (click) {
+        case TrayClick::Left:
+            return WM_LBUTTONDOWN;
+        case TrayClick::Right:
+            return WM_RBUTTONDOWN;
+        case TrayClick::Double:
+            return WM_LBUTTONDBLCLK;
+        case TrayClick::Middle:
+            return WM_MBUTTONDOWN;
+    }
+    return 0;
+}
+
+TrayIconId IdOf(TrayIconKey key) {
+    return static_cast<TrayIconId>(key.hWnd.id) << 32 | key.uID;
+}
+
+TrayIconKey KeyOf(TrayIconId id) {
+    return {HWND{static_cast<std::uint32_t>(id >> 32)}, static_cast<UINT>(id & 0xFFFFFFFFu)};
+}
+
+// The desktop's own notification area.
+class DesktopTrayBackend final : public TrayBackend {
+public:
+    DesktopTrayBackend()
+        : m_tray({.clicked = [](TrayIconId id,
+                                TrayClick click) { TrayIconMouse(KeyOf(id), MouseMessage(click)); },
+                  .menuChosen = [](TrayIconId id,
+                                   unsigned itemId) { TrayIconMenuChoice(KeyOf(id), itemId); },
+                  .hostChanged = [](bool available) { TrayHostChanged(available); }}) {}
+
+    bool Add(TrayIconKey key, const TrayLook& look) override { return m_tray.Add(IdOf(key), look); }
+    void Change(TrayIconKey key, const TrayLook& look) override { m_tray.Change(IdOf(key), look); }
+    void Remove(TrayIconKey key) override { m_tray.Remove(IdOf(key)); }
+    void SetMenu(TrayIconKey key, const std::vector<TrayMenuItem>& items) override {
+        m_tray.SetMenu(IdOf(key), items);
+    }
+    std::chrono::nanoseconds ChangePeriod() const override { return m_tray.ChangePeriod(); }
+
+private:
+    DesktopTray m_tray;
+};
+
 TrayBackend& Backend() {
     if (installedBackend != nullptr) {
         return *installedBackend;
     }
-    static auto* qtBackend = new QtTrayBackend;  // lives as long as the desktop's icons
-    return *qtBackend;
+    static auto* desktop = new DesktopTrayBackend;  // lives as long as the desktop's icons
+    return *desktop;
 }
 
 CString Tip(const NOTIFYICONDATA& record) {

@@ -23,6 +23,7 @@
 #include "winapi/modal_loop.h"
 #include "winapi/post_message.h"
 #include "winapi/tray_shell.h"
+#include "winapi/tray_shell_testing.h"
 #include "winapi/win_app.h"
 
 namespace {

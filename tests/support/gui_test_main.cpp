@@ -15,6 +15,7 @@
 #include "winapi/message_box.h"
 #include "winapi/message_box_testing.h"
 #include "winapi/tray_shell.h"
+#include "winapi/tray_shell_testing.h"
 #include "winapi/win_app.h"
 
 namespace {

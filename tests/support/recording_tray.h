@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "winapi/tray_shell.h"
+#include "winapi/tray_shell_testing.h"
 
 class RecordingTrayBackend final : public TrayBackend {
 public:

@@ -5,7 +5,7 @@
 #include <QAction>
 #include <QApplication>
 
-#include "system/qt_tray_backend.h"
+#include "system/desktop_tray.h"
 #include "tests/support/process_events.h"
 
 namespace {

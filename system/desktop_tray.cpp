@@ -1,4 +1,4 @@
-#include "system/qt_tray_backend.h"
+#include "system/desktop_tray.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 // Only the event's layout and its kinds; the connection stays Qt's.
 #include <xcb/xcb.h>
@@ -19,37 +21,37 @@ void ExportedTrayMenu::setVisible(bool visible) {
 
 namespace {
 
-UINT MouseMessage(QSystemTrayIcon::ActivationReason reason) {
+std::optional<TrayClick> ClickOf(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
         case QSystemTrayIcon::Trigger:
-            return WM_LBUTTONDOWN;
+            return TrayClick::Left;
         case QSystemTrayIcon::Context:
-            return WM_RBUTTONDOWN;
+            return TrayClick::Right;
         case QSystemTrayIcon::DoubleClick:
-            return WM_LBUTTONDBLCLK;
+            return TrayClick::Double;
         case QSystemTrayIcon::MiddleClick:
-            return WM_MBUTTONDOWN;
+            return TrayClick::Middle;
         case QSystemTrayIcon::Unknown:
             break;
     }
-    return 0;
+    return std::nullopt;
 }
 
 }  // namespace
 
-QtTrayBackend::QtTrayBackend() {
+DesktopTray::DesktopTray(Events events) : m_events(std::move(events)) {
     m_hostCheck.setInterval(std::chrono::seconds(1));
     QObject::connect(&m_hostCheck, &QTimer::timeout, [this] { CheckTrayHost(); });
 }
 
-QtTrayBackend::~QtTrayBackend() = default;
+DesktopTray::~DesktopTray() = default;
 
-void QtTrayBackend::Show(Icon& icon, const TrayLook& look) {
+void DesktopTray::Show(Icon& icon, const TrayLook& look) {
     icon.icon->setIcon(look.icon != nullptr ? *look.icon : QIcon());
     icon.icon->setToolTip(QString::fromStdString(look.tip));
 }
 
-bool QtTrayBackend::Add(TrayIconKey key, const TrayLook& look) {
+bool DesktopTray::Add(TrayIconId key, const TrayLook& look) {
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         return false;  // no desktop, so no notification area to find
     }
@@ -57,9 +59,9 @@ bool QtTrayBackend::Add(TrayIconKey key, const TrayLook& look) {
     if (!icon.icon) {
         icon.icon = std::make_unique<QSystemTrayIcon>();
         QObject::connect(icon.icon.get(), &QSystemTrayIcon::activated, icon.icon.get(),
-                         [key](QSystemTrayIcon::ActivationReason reason) {
-                             if (const UINT message = MouseMessage(reason); message != 0) {
-                                 TrayIconMouse(key, message);
+                         [this, key](QSystemTrayIcon::ActivationReason reason) {
+                             if (const std::optional<TrayClick> click = ClickOf(reason)) {
+                                 m_events.clicked(key, *click);
                              }
                          });
     }
@@ -78,13 +80,13 @@ bool QtTrayBackend::Add(TrayIconKey key, const TrayLook& look) {
     return available;
 }
 
-void QtTrayBackend::Change(TrayIconKey key, const TrayLook& look) {
+void DesktopTray::Change(TrayIconId key, const TrayLook& look) {
     if (auto it = m_icons.find(key); it != m_icons.end() && it->second.icon) {
         Show(it->second, look);
     }
 }
 
-void QtTrayBackend::Remove(TrayIconKey key) {
+void DesktopTray::Remove(TrayIconId key) {
     auto it = m_icons.find(key);
     if (it == m_icons.end()) {
         return;
@@ -98,7 +100,7 @@ void QtTrayBackend::Remove(TrayIconKey key) {
     }
 }
 
-void QtTrayBackend::SetMenu(TrayIconKey key, const std::vector<TrayMenuItem>& items) {
+void DesktopTray::SetMenu(TrayIconId key, const std::vector<TrayMenuItem>& items) {
     Icon& icon = m_icons[key];
     if (!icon.menu) {
         icon.menu = std::make_unique<ExportedTrayMenu>();
@@ -111,15 +113,15 @@ void QtTrayBackend::SetMenu(TrayIconKey key, const std::vector<TrayMenuItem>& it
         }
         QAction* action = icon.menu->addAction(QString::fromStdString(item.text));
         QObject::connect(action, &QAction::triggered, action,
-                         [key, id = item.id] { TrayIconMenuChoice(key, id); });
+                         [this, key, id = item.id] { m_events.menuChosen(key, id); });
     }
     if (icon.icon) {
         icon.icon->setContextMenu(icon.menu.get());
     }
 }
 
-bool QtTrayBackend::TrayHostEvents::nativeEventFilter(const QByteArray& eventType, void* message,
-                                                      qintptr*) {
+bool DesktopTray::TrayHostEvents::nativeEventFilter(const QByteArray& eventType, void* message,
+                                                    qintptr*) {
     if (eventType != "xcb_generic_event_t") {
         return false;
     }
@@ -127,11 +129,11 @@ bool QtTrayBackend::TrayHostEvents::nativeEventFilter(const QByteArray& eventTyp
         case XCB_CLIENT_MESSAGE:
             // A new tray host's announcement: it owns the tray selection already, so asking
             // now, before Qt has seen the event, finds it.
-            m_backend.CheckTrayHost();
+            m_tray.CheckTrayHost();
             break;
         case XCB_DESTROY_NOTIFY:
             // Qt forgets a tray host that has gone only once it has seen this.
-            QTimer::singleShot(0, [this] { m_backend.CheckTrayHost(); });
+            QTimer::singleShot(0, [this] { m_tray.CheckTrayHost(); });
             break;
         default:
             break;
@@ -139,7 +141,7 @@ bool QtTrayBackend::TrayHostEvents::nativeEventFilter(const QByteArray& eventTyp
     return false;
 }
 
-void QtTrayBackend::WatchTrayHost() {
+void DesktopTray::WatchTrayHost() {
     if (m_hostEvents || m_hostCheck.isActive()) {
         return;
     }
@@ -152,15 +154,15 @@ void QtTrayBackend::WatchTrayHost() {
     }
 }
 
-void QtTrayBackend::CheckTrayHost() {
+void DesktopTray::CheckTrayHost() {
     const bool available = QSystemTrayIcon::isSystemTrayAvailable();
     if (available != m_bHostAvailable) {
         m_bHostAvailable = available;
-        TrayHostChanged(available);
+        m_events.hostChanged(available);
     }
 }
 
-std::chrono::nanoseconds QtTrayBackend::ChangePeriod() const {
+std::chrono::nanoseconds DesktopTray::ChangePeriod() const {
     // One change per frame of the display is all anyone can see.
     qreal rate = 60;
     if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
