@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "system/autostart_entry.h"
+#include "system/help_pages.h"
 #include "system/qt_options.h"
 #include "system/user_paths.h"
-#include "winapi/help_viewer.h"
 #include "winapi/win_app.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The help viewer: where it looks for the page, what it opens, and the message box that says where
 // it looked when nothing could be opened. No browser is started: the opener is a recorder.
 #include "winapi/help_viewer.h"
+#include "system/help_pages.h"
 
 #include <gtest/gtest.h>
 

@@ -43,12 +43,12 @@ TEST(LoadIcon, EveryIconOfTheProgramLoadsOfferingTheUsualSizesOnce) {
 
 // At 32 by 32 every icon is its XPM picture, pixel for pixel.
 TEST(LoadIcon, At32By32TheXpmPictureIsShownAsItIs) {
-    EXPECT_EQ(
-        Picture(IDR_MAINFRAME),
-        QPixmap(ResourceOf(IDR_MAINFRAME).xpm).toImage().convertToFormat(QImage::Format_ARGB32));
-    EXPECT_EQ(
-        Picture(IDI_RUNNING),
-        QPixmap(ResourceOf(IDI_RUNNING).xpm).toImage().convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(Picture(IDR_MAINFRAME), QPixmap(ResourceOf(IDR_MAINFRAME).picture.xpm)
+                                          .toImage()
+                                          .convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(Picture(IDI_RUNNING), QPixmap(ResourceOf(IDI_RUNNING).picture.xpm)
+                                        .toImage()
+                                        .convertToFormat(QImage::Format_ARGB32));
 }
 
 TEST(LoadIcon, AnUnknownIdGivesNull) {
