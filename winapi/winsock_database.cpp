@@ -1,182 +1,22 @@
-// Service and host lookups. Six workers look up at once, so each thread keeps its own result
-// storage and the system is asked through the reentrant _r calls.
+// The database calls of Windows Sockets over the system's thread-safe lookups.
 #include <arpa/inet.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <charconv>
-#include <fstream>
-#include <mutex>
-#include <sstream>
-#include <utility>
-#include <vector>
+#include <string_view>
 
+#include "system/net_lookup.h"
 #include "winapi/winsock.h"
 #include "winapi/winsock_call_trace.h"
-#include "winapi/winsock_testing.h"
 
 namespace {
 
-// Large enough for any entry of the usual databases; grown when the system says otherwise.
-constexpr std::size_t kInitialBufferSize = 1024;
-constexpr std::size_t kLargestBufferSize = 1 << 20;
-
-std::mutex g_servicesFileLock;
-std::string g_servicesFile;  // empty: the system's database
-
-std::string ServicesFile() {
-    std::lock_guard guard(g_servicesFileLock);
-    return g_servicesFile;
-}
-
-struct ServiceStorage {
-    servent entry{};
-    std::vector<char> buffer = std::vector<char>(kInitialBufferSize);
-    // Backing of an entry read from a test's services file.
-    std::string name;
-    std::string proto;
-    std::vector<std::string> aliases;
-    std::vector<char*> aliasPointers;
-};
-
-struct HostStorage {
-    hostent entry{};
-    std::vector<char> buffer = std::vector<char>(kInitialBufferSize);
-};
-
-thread_local ServiceStorage t_service;
-thread_local HostStorage t_host;
-
-bool Grow(std::vector<char>& buffer) {
-    if (buffer.size() >= kLargestBufferSize) {
-        return false;
+// The entry, or null with the failure's code for WSAGetLastError.
+template <typename Entry>
+Entry* Answer(Entry* entry, const LookupFailure& failure, std::string_view call) {
+    if (entry == nullptr) {
+        WSASetLastError(WinsockErrorFromHostError(failure.hostError, failure.errorNumber));
     }
-    buffer.resize(buffer.size() * 2);
-    return true;
-}
-
-// One line of the /etc/services format: name port/protocol [aliases...] [# comment].
-struct ServiceLine {
-    std::string name;
-    int port = 0;
-    std::string proto;
-    std::vector<std::string> aliases;
-};
-
-bool ParseServiceLine(std::string line, ServiceLine& out) {
-    line.erase(std::min(line.find('#'), line.size()));
-    std::istringstream words(line);
-    std::string portAndProto;
-    if (!(words >> out.name >> portAndProto)) {
-        return false;
-    }
-    const std::size_t slash = portAndProto.find('/');
-    if (slash == std::string::npos || slash + 1 == portAndProto.size()) {
-        return false;
-    }
-    const char* first = portAndProto.data();
-    const char* last = first + slash;
-    const auto [end, ec] = std::from_chars(first, last, out.port);
-    if (ec != std::errc{} || end != last || out.port < 0 || out.port > 65535) {
-        return false;
-    }
-    out.proto = portAndProto.substr(slash + 1);
-    out.aliases.clear();
-    for (std::string alias; words >> alias;) {
-        out.aliases.push_back(alias);
-    }
-    return true;
-}
-
-bool Matches(const ServiceLine& line, std::string_view name, const char* proto) {
-    if (proto != nullptr && line.proto != proto) {
-        return false;
-    }
-    return line.name == name ||
-           std::find(line.aliases.begin(), line.aliases.end(), name) != line.aliases.end();
-}
-
-// 0 with the entry filled in, or the Windows Sockets code of the failure.
-int FindInServicesFile(const std::string& path, const char* name, const char* proto,
-                       ServiceStorage& storage) {
-    std::ifstream file(path);
-    if (!file) {
-        return WSANO_RECOVERY;
-    }
-    ServiceLine line;
-    for (std::string text; std::getline(file, text);) {
-        if (!ParseServiceLine(text, line) || !Matches(line, name, proto)) {
-            continue;
-        }
-        storage.name = line.name;
-        storage.proto = line.proto;
-        storage.aliases = line.aliases;
-        storage.aliasPointers.clear();
-        for (std::string& alias : storage.aliases) {
-            storage.aliasPointers.push_back(alias.data());
-        }
-        storage.aliasPointers.push_back(nullptr);
-        storage.entry.s_name = storage.name.data();
-        storage.entry.s_aliases = storage.aliasPointers.data();
-        storage.entry.s_port = htons(static_cast<std::uint16_t>(line.port));
-        storage.entry.s_proto = storage.proto.data();
-        return 0;
-    }
-    return WSANO_DATA;
-}
-
-int FindInSystemDatabase(const char* name, const char* proto, ServiceStorage& storage) {
-    for (;;) {
-        servent* result = nullptr;
-        const int rc = ::getservbyname_r(name, proto, &storage.entry, storage.buffer.data(),
-                                         storage.buffer.size(), &result);
-        if (rc == ERANGE && Grow(storage.buffer)) {
-            continue;
-        }
-        if (result != nullptr) {
-            return 0;
-        }
-        return rc == 0 || rc == ENOENT ? WSANO_DATA : WinsockErrorFromErrno(rc);
-    }
-}
-
-// RFC 6761: resolvers answer names in "invalid" at once, and never send them to a name server.
-bool IsReservedInvalidName(std::string_view name) {
-    if (name.ends_with('.')) {
-        name.remove_suffix(1);
-    }
-    constexpr std::string_view kDomain = "invalid";
-    if (name.size() < kDomain.size()) {
-        return false;
-    }
-    const std::string_view last = name.substr(name.size() - kDomain.size());
-    const bool isDomain = std::equal(last.begin(), last.end(), kDomain.begin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == b;
-    });
-    return isDomain &&
-           (name.size() == kDomain.size() || name[name.size() - kDomain.size() - 1] == '.');
-}
-
-int ResolveHost(const char* name, HostStorage& storage) {
-    if (IsReservedInvalidName(name)) {
-        return WSAHOST_NOT_FOUND;
-    }
-    for (;;) {
-        hostent* result = nullptr;
-        int hostError = 0;
-        // Never interruptible: a name-service module may hold a lock of its own across its I/O,
-        // and a thread ended there would leave it held for every other lookup.
-        const int rc = ::gethostbyname_r(name, &storage.entry, storage.buffer.data(),
-                                         storage.buffer.size(), &result, &hostError);
-        if (rc == ERANGE && Grow(storage.buffer)) {
-            continue;
-        }
-        if (result != nullptr) {
-            return result->h_addr_list[0] != nullptr ? 0 : WSANO_DATA;
-        }
-        return WinsockErrorFromHostError(hostError, rc != 0 ? rc : errno);
-    }
+    TraceSocketCall(call, INVALID_SOCKET, entry != nullptr ? 0 : SOCKET_ERROR);
+    return entry;
 }
 
 }  // namespace
@@ -184,28 +24,15 @@ int ResolveHost(const char* name, HostStorage& storage) {
 namespace winsock {
 
 servent* getservbyname(const char* name, const char* proto) {
-    ServiceStorage& storage = t_service;
-    int error = WSAEFAULT;
-    if (name != nullptr) {
-        const std::string file = ServicesFile();
-        error = file.empty() ? FindInSystemDatabase(name, proto, storage)
-                             : FindInServicesFile(file, name, proto, storage);
-    }
-    if (error != 0) {
-        WSASetLastError(error);
-    }
-    TraceSocketCall("getservbyname", INVALID_SOCKET, error == 0 ? 0 : SOCKET_ERROR);
-    return error == 0 ? &storage.entry : nullptr;
+    LookupFailure failure{NETDB_INTERNAL, EFAULT};
+    servent* entry = name != nullptr ? LookupService(name, proto, &failure) : nullptr;
+    return Answer(entry, failure, "getservbyname");
 }
 
 hostent* gethostbyname(const char* name) {
-    HostStorage& storage = t_host;
-    const int error = name != nullptr ? ResolveHost(name, storage) : WSAEFAULT;
-    if (error != 0) {
-        WSASetLastError(error);
-    }
-    TraceSocketCall("gethostbyname", INVALID_SOCKET, error == 0 ? 0 : SOCKET_ERROR);
-    return error == 0 ? &storage.entry : nullptr;
+    LookupFailure failure{NETDB_INTERNAL, EFAULT};
+    hostent* entry = name != nullptr ? LookupHost(name, &failure) : nullptr;
+    return Answer(entry, failure, "gethostbyname");
 }
 
 in_addr_t inet_addr(const char* cp) {
@@ -215,13 +42,3 @@ in_addr_t inet_addr(const char* cp) {
 }
 
 }  // namespace winsock
-
-ScopedServicesFile::ScopedServicesFile(std::string path) {
-    std::lock_guard guard(g_servicesFileLock);
-    m_previous = std::exchange(g_servicesFile, std::move(path));
-}
-
-ScopedServicesFile::~ScopedServicesFile() {
-    std::lock_guard guard(g_servicesFileLock);
-    g_servicesFile = std::move(m_previous);
-}

@@ -9,19 +9,6 @@
 
 #include "winapi/winsock.h"
 
-// While one lives, service lookups read this file, in the format of /etc/services,
-// instead of the system's database.
-class ScopedServicesFile {
-public:
-    explicit ScopedServicesFile(std::string path);
-    ~ScopedServicesFile();
-    ScopedServicesFile(const ScopedServicesFile&) = delete;
-    ScopedServicesFile& operator=(const ScopedServicesFile&) = delete;
-
-private:
-    std::string m_previous;
-};
-
 // A shorter bound for sockets connected while one lives.
 class ScopedTransferTimeLimit {
 public:

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/keepalive_app.h"
+#include "system/net_lookup_testing.h"
 #include "winapi/app_main.h"
 #include "winapi/winsock.h"
 #include "winapi/winsock_testing.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "system/net_lookup_testing.h"
 #include "winapi/post_message.h"
 #include "winapi/winsock.h"
 #include "winapi/winsock_testing.h"

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "system/net_lookup_testing.h"
 #include "tests/support/loopback_server.h"
 #include "winapi/winsock_testing.h"
 

@@ -1,0 +1,18 @@
+// Tests only: service lookups in a services file of a test's own, so fake servers can listen on
+// ephemeral ports.
+#pragma once
+
+#include <string>
+
+// While one lives, service lookups read this file, in the format of /etc/services, instead of
+// the system's database.
+class ScopedServicesFile {
+public:
+    explicit ScopedServicesFile(std::string path);
+    ~ScopedServicesFile();
+    ScopedServicesFile(const ScopedServicesFile&) = delete;
+    ScopedServicesFile& operator=(const ScopedServicesFile&) = delete;
+
+private:
+    std::string m_previous;
+};
