@@ -4,7 +4,7 @@
 
 #include "winapi/button.h"
 #include "winapi/combo_box.h"
-#include "winapi/property_page.h"
+#include "winapi/property_sheet.h"
 
 class CKeepAliveDlg;
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "winapi/button.h"
-#include "winapi/property_page.h"
+#include "winapi/property_sheet.h"
 
 class COptionsPropPage2 : public CPropertyPage {
 public:

@@ -23,6 +23,28 @@ constexpr int kButtonHeight = 14;
 
 }  // namespace
 
+CPropertyPage::CPropertyPage(UINT nIDTemplate) : CDialog(nIDTemplate) {}
+
+void CPropertyPage::EndDialog(int nResult) {
+    if (m_pSheet != nullptr) {
+        m_pSheet->EndDialog(nResult);
+    }
+}
+
+BOOL CPropertyPage::OnSetActive() {
+    if (m_bFirstSetActive) {
+        m_bFirstSetActive = false;
+        return TRUE;
+    }
+    return UpdateData(FALSE);
+}
+
+BOOL CPropertyPage::OnKillActive() {
+    return UpdateData(TRUE);
+}
+
+void CPropertyPage::OnOK() {}
+
 CPropertySheet::CPropertySheet(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage)
     : m_nIDCaption(nIDCaption),
       m_pParentWnd(pParentWnd),

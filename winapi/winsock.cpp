@@ -76,7 +76,7 @@ int TransferFailure(int errorNumber) {
 
 }  // namespace
 
-void TraceSocketCall(std::string_view call, SOCKET s, std::intptr_t result) {
+void TraceSocketCall(std::string_view call, std::uintptr_t s, std::intptr_t result) {
     if (g_observer.load(std::memory_order_acquire) == nullptr) {
         return;
     }

@@ -4,6 +4,5 @@
 #include <cstdint>
 #include <string_view>
 
-#include "winapi/winsock.h"
-
-void TraceSocketCall(std::string_view call, SOCKET s, std::intptr_t result);
+// Defined with the socket calls; `s` is the call's SOCKET.
+void TraceSocketCall(std::string_view call, std::uintptr_t s, std::intptr_t result);
