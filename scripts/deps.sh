@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   netbase util-linux
+  # The layering check of the includes.
+  python3
   # The desktop tests and tray benchmarks: an X server, an XEmbed tray host, input and
   # screenshots, a private session bus, Xlib for the harness, and one font for Qt to draw text.
   xvfb trayer xdotool imagemagick dbus-daemon libx11-dev fonts-dejavu-core

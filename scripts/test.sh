@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The whole suite: formatting, plain build, ASan+UBSan build, ThreadSanitizer on the threaded
+# The whole suite: formatting, layering, plain build, ASan+UBSan build, ThreadSanitizer on the threaded
 # tests, and a bounded fuzzing run of the profile parser. Stops at the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -7,6 +7,9 @@ jobs=$(nproc)
 
 echo "== formatting"
 scripts/check-format.sh
+
+echo "== layering (HACKING.md)"
+scripts/check-layers.py
 
 configure() {  # build-dir, extra cmake arguments...
   local dir=$1; shift
