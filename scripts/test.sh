@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The whole suite: formatting, layering, plain build, ASan+UBSan build, ThreadSanitizer on the threaded
-# tests, and a bounded fuzzing run of the profile parser. Stops at the first failure.
+# The whole suite: formatting, layering, plain build, ASan+UBSan build, ThreadSanitizer on the
+# threaded tests, and a bounded fuzzing run of the profile parser. Stops at the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
