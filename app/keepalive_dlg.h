@@ -2,7 +2,7 @@
 // state (timers, workers and their busy flags, the running flag, the last outcomes).
 #pragma once
 
-#include "probes/tag_service.h"
+#include "services/tag_services.h"
 #include "winapi/critical_section.h"
 #include "winapi/dialog.h"
 #include "winapi/win_thread.h"

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "probes/tag_service.h"
+#include "services/tag_services.h"
 #include "winapi/win_types.h"
 
 // Where PROBE_SENDING is posted, relative to loading and sending the payload.

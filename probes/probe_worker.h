@@ -2,7 +2,7 @@
 // probe, runs it, and sleeps again.
 #pragma once
 
-#include "probes/tag_service.h"
+#include "services/tag_services.h"
 #include "winapi/critical_section.h"
 #include "winapi/win_thread.h"
 #include "winapi/win_types.h"

@@ -1,7 +1,7 @@
 #include "settings/options_prop_page2.h"
 
-#include "probes/tag_service.h"
 #include "res/resource.h"
+#include "services/tag_services.h"
 #include "settings/profile_keys.h"
 #include "winapi/win_app.h"
 

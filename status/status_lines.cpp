@@ -1,6 +1,6 @@
 #include "status/status_lines.h"
 
-#include "probes/tag_service.h"
+#include "services/tag_services.h"
 #include "status/winsock_error.h"
 
 namespace {
