@@ -5,10 +5,9 @@
 
 namespace {
 
-constexpr const char* kLinePrefix[kTagServiceCount] = {
-    "Echo Service: ",   "Discard Service: ", "FTP Service: ",
-    "Telnet Service: ", "SMTP Service: ",    "Time Server Service: ",
-};
+CString LinePrefix(int service) {
+    return CString(kTagServices[service].name) + " Service: ";
+}
 
 }  // namespace
 
@@ -17,13 +16,13 @@ CString HostLine(const CString& host) {
 }
 
 CString ConnectedLine(int service) {
-    return CString(kLinePrefix[service]) + "Connected";
+    return LinePrefix(service) + "Connected";
 }
 
 CString ErrorLine(int service, int errorCode) {
-    return kLinePrefix[service] + CWinsockError().GetErrorText(errorCode);
+    return LinePrefix(service) + CWinsockError().GetErrorText(errorCode);
 }
 
 CString NotSelectedLine(int service, const CString& notSelected) {
-    return kLinePrefix[service] + notSelected;
+    return LinePrefix(service) + notSelected;
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/keepalive_dlg.h"
+#include "services/tag_services.h"
 #include "settings/profile_keys.h"
 #include "system/profile_text.h"
 #include "tests/support/file_text.h"
@@ -307,7 +308,8 @@ TEST_F(OptionsSheet, OkOnTheAdvancedPageStillAppliesTheProperties) {
     EXPECT_EQ(Stored(kSectionHosts, "Host0"), "new.example");
     const char* const expected[] = {"1", "0", "0", "0", "1", "0"};
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(Stored(kSectionAdvanced, kServiceKeys[i]), expected[i]) << kServiceKeys[i];
+        EXPECT_EQ(Stored(kSectionAdvanced, kTagServices[i].profileKey), expected[i])
+            << kTagServices[i].profileKey;
     }
     EXPECT_EQ(Stored(kSectionAdvanced, kKeyAllServices), "0");
 }
@@ -345,8 +347,8 @@ TEST_F(OptionsSheet, AllServicesGreysTheBoxesKeepsTheirMarksAndStoresAllSix) {
         EXPECT_EQ(Marks(sheet), chosen);
         user::Press(sheet, "OK");
     }});
-    for (const char* key : kServiceKeys) {
-        EXPECT_EQ(Stored(kSectionAdvanced, key), "1") << key;
+    for (const TagServiceInfo& service : kTagServices) {
+        EXPECT_EQ(Stored(kSectionAdvanced, service.profileKey), "1") << service.profileKey;
     }
     EXPECT_EQ(Stored(kSectionAdvanced, kKeyAllServices), "1");
 
@@ -361,8 +363,8 @@ TEST_F(OptionsSheet, AllServicesGreysTheBoxesKeepsTheirMarksAndStoresAllSix) {
         EXPECT_TRUE(ProcessEventsUntil([&] { return ServiceBoxesEnabled(sheet, true); }));
         user::Press(sheet, "OK");
     }});
-    for (const char* key : kServiceKeys) {
-        EXPECT_EQ(Stored(kSectionAdvanced, key), "1") << key;
+    for (const TagServiceInfo& service : kTagServices) {
+        EXPECT_EQ(Stored(kSectionAdvanced, service.profileKey), "1") << service.profileKey;
     }
     EXPECT_EQ(Stored(kSectionAdvanced, kKeyAllServices), "0");
 }
@@ -381,7 +383,8 @@ TEST_F(OptionsSheet, AllServicesUncheckedBeforeOkStoresTheMarksAsTheyWere) {
     }});
     const char* const expected[] = {"0", "0", "0", "0", "0", "1"};
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(Stored(kSectionAdvanced, kServiceKeys[i]), expected[i]) << kServiceKeys[i];
+        EXPECT_EQ(Stored(kSectionAdvanced, kTagServices[i].profileKey), expected[i])
+            << kTagServices[i].profileKey;
     }
     EXPECT_EQ(Stored(kSectionAdvanced, kKeyAllServices), "0");
 }
@@ -394,7 +397,7 @@ TEST_F(OptionsSheet, AServiceKeyOfTwoShowsUncheckedAndIsStoredAsZero) {
         EXPECT_FALSE(Labelled(sheet, kAllServices)->isChecked());
         user::Press(sheet, "OK");
     }});
-    EXPECT_EQ(Stored(kSectionAdvanced, kKeyFtp), "0");
+    EXPECT_EQ(Stored(kSectionAdvanced, kTagServices[Ftp].profileKey), "0");
     EXPECT_EQ(Stored(kSectionAdvanced, kKeyAllServices), "0");
 }
 
