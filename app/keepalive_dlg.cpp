@@ -17,7 +17,8 @@ CKeepAliveDlg::CKeepAliveDlg(CWnd* pParent)
       m_pTrayIcon(nullptr),
       m_nIntervalTimer(0),
       m_nStartTimer(0),
-      m_nIntervalMs(IntervalMs(AfxGetApp()->GetProfileInt(kSectionProperties, kKeyInterval, 60))),
+      m_nIntervalMs(IntervalMs(
+          AfxGetApp()->GetProfileInt(kSectionProperties, kKeyInterval, kIntervalDefault))),
       m_nLastOutcome{},
       m_pWorkerThread{},
       m_nBusy{},

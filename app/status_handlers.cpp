@@ -8,9 +8,8 @@
 #include "winapi/win_app.h"
 
 void CKeepAliveDlg::ShowHostLine() {
-    const CString defaultHost = LoadString(IDS_DEFAULT_HOST);
     m_stHost.SetWindowText(HostLine(
-        AfxGetApp()->GetProfileString(kSectionProperties, kKeyDefaultHost, defaultHost.c_str())));
+        AfxGetApp()->GetProfileString(kSectionProperties, kKeyDefaultHost, HostDefault().c_str())));
 }
 
 LRESULT CKeepAliveDlg::OnProbeResult(WPARAM wParam, LPARAM lParam) {

@@ -100,8 +100,8 @@ bool Connect(const Conversation& conversation, SOCKET s, sockaddr_in& server,
     const int port = service->s_port;
 
     // Read at every run, so a new host takes effect at the next probe.
-    const CString host = AfxGetApp()->GetProfileString(kSectionProperties, kKeyDefaultHost,
-                                                       LoadString(IDS_DEFAULT_HOST).c_str());
+    const CString host =
+        AfxGetApp()->GetProfileString(kSectionProperties, kKeyDefaultHost, HostDefault().c_str());
     server.sin_family = AF_INET;
     server.sin_addr.s_addr = winsock::inet_addr(host.c_str());
     if (server.sin_addr.s_addr == INADDR_NONE) {

@@ -1,7 +1,11 @@
 // Every section and key of the profile but the tag services' own selection keys, which are in
-// their table (services/tag_services.h). No defaults here: each reader passes its own at its call
-// site, since the readers do not all agree.
+// their table (services/tag_services.h) with their defaults. Beside a key is the default its
+// readers share; each reader still passes it at its own call site, since not every reader takes
+// it (the tray tooltip's host has none).
 #pragma once
+
+#include "res/resource.h"
+#include "winapi/string_table.h"
 
 inline constexpr const char* kSectionProperties = "Properties";
 inline constexpr const char* kSectionHosts = "Hosts";
@@ -9,8 +13,18 @@ inline constexpr const char* kSectionAdvanced = "Advanced";
 
 // "Properties"
 inline constexpr const char* kKeyDefaultHost = "Default Host";
+inline CString HostDefault() {
+    return LoadString(IDS_DEFAULT_HOST);
+}
+
 inline constexpr const char* kKeyInterval = "Interval";
+inline constexpr int kIntervalDefault = 60;  // seconds
+
 inline constexpr const char* kKeyAutomatic = "Automatic";
+// Manual on Windows 95, Automatic everywhere else.
+constexpr int AutomaticDefault(bool isWindows95) {
+    return isWindows95 ? 0 : 1;
+}
 
 // "Hosts": entry i of the history is this prefix followed by i in decimal (Host0, Host1, ...).
 inline constexpr const char* kKeyHostPrefix = "Host";
