@@ -10,7 +10,7 @@
 #include "winapi/win_app.h"
 
 void CKeepAliveDlg::OnOptions() {
-    COptionsPropSheet sheet(this);
+    COptionsPropSheet sheet(this, this);
     INT_PTR result = sheet.DoModal();
     // An empty host was refused: the same sheet again, until the user gives one or gives up.
     while (result == IDS_NO_HOST) {

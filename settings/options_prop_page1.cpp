@@ -1,14 +1,14 @@
 #include "settings/options_prop_page1.h"
 
-#include "app/keepalive_dlg.h"
 #include "res/resource.h"
 #include "settings/host_history.h"
+#include "settings/options_owner.h"
 #include "settings/profile_keys.h"
 #include "winapi/data_exchange.h"
 #include "winapi/message_box.h"
 #include "winapi/win_app.h"
 
-COptionsPropPage1::COptionsPropPage1(CKeepAliveDlg* pParentDlg)
+COptionsPropPage1::COptionsPropPage1(COptionsOwner* pParentDlg)
     : CPropertyPage(IDD_PROPERTIES), m_pParentDlg(pParentDlg), m_nInterval(kIntervalDefault) {
     m_strHost =
         AfxGetApp()->GetProfileString(kSectionProperties, kKeyDefaultHost, HostDefault().c_str());
