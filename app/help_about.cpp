@@ -1,7 +1,7 @@
 // Help and About: the tray menu's commands and the About entry of the system menu.
+#include "app/about_dlg.h"
 #include "app/keepalive_dlg.h"
 #include "res/resource.h"
-#include "status/about_dlg.h"
 #include "winapi/win_app.h"
 
 void CKeepAliveDlg::AppendAboutToSystemMenu() {

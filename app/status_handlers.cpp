@@ -4,7 +4,7 @@
 #include "res/resource.h"
 #include "services/tag_services.h"
 #include "settings/profile_keys.h"
-#include "status/status_lines.h"
+#include "status_texts/status_lines.h"
 #include "winapi/win_app.h"
 
 void CKeepAliveDlg::ShowHostLine() {

@@ -1,7 +1,7 @@
-#include "status/status_lines.h"
+#include "status_texts/status_lines.h"
 
 #include "services/tag_services.h"
-#include "status/winsock_error.h"
+#include "status_texts/winsock_error.h"
 
 namespace {
 
