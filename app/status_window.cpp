@@ -1,4 +1,4 @@
-// What the main window shows of the probes' results, and the Status command that shows it.
+// What the status window shows of the probes' results, and the Status command that shows it.
 #include "app/keepalive_dlg.h"
 #include "app/tray_icon.h"
 #include "res/resource.h"
