@@ -24,5 +24,5 @@ UINT ProbeWorkerProc(void* pParam) {
     return RunProbeWorker(static_cast<ProbeWorkerInfo*>(pParam), service);
 }
 
-// ProbeWorkerProc of the TagService index 0 to 5, as AfxBeginThread takes it.
+// ProbeWorkerProc of a TagService index, as AfxBeginThread takes it; nullptr for any other number.
 AFX_THREADPROC ProbeWorkerProcFor(int service);
