@@ -3,20 +3,11 @@
 #include "app/interval.h"
 #include "probes/probe_messages.h"
 #include "res/resource.h"
+#include "services/tag_services.h"
 #include "settings/profile_keys.h"
 #include "winapi/tray_shell.h"
 #include "winapi/version.h"
 #include "winapi/win_app.h"
-
-namespace {
-
-constexpr UINT kStatusLineIds[kTagServiceCount] = {IDC_ECHO_STATUS, IDC_DISCARD_STATUS,
-                                                   IDC_FTP_STATUS,  IDC_TELNET_STATUS,
-                                                   IDC_SMTP_STATUS, IDC_TIME_STATUS};
-constexpr UINT kStatusIconIds[kTagServiceCount] = {
-    IDC_ECHO_ICON, IDC_DISCARD_ICON, IDC_FTP_ICON, IDC_TELNET_ICON, IDC_SMTP_ICON, IDC_TIME_ICON};
-
-}  // namespace
 
 CKeepAliveDlg::CKeepAliveDlg(CWnd* pParent)
     : CDialog(IDD_KEEPALIVE_DIALOG, pParent),
@@ -26,7 +17,8 @@ CKeepAliveDlg::CKeepAliveDlg(CWnd* pParent)
       m_pTrayIcon(nullptr),
       m_nIntervalTimer(0),
       m_nStartTimer(0),
-      m_nIntervalMs(IntervalMs(AfxGetApp()->GetProfileInt(kSectionProperties, kKeyInterval, 60))),
+      m_nIntervalMs(IntervalMs(
+          AfxGetApp()->GetProfileInt(kSectionProperties, kKeyInterval, kIntervalDefault))),
       m_nLastOutcome{},
       m_pWorkerThread{},
       m_nBusy{},
@@ -47,8 +39,8 @@ void CKeepAliveDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_HOST, m_stHost);
     for (int i = 0; i < kTagServiceCount; ++i) {
-        DDX_Control(pDX, kStatusIconIds[i], m_stStatusIcon[i]);
-        DDX_Control(pDX, kStatusLineIds[i], m_stStatus[i]);
+        DDX_Control(pDX, kTagServices[i].statusIconId, m_stStatusIcon[i]);
+        DDX_Control(pDX, kTagServices[i].statusLineId, m_stStatus[i]);
     }
 }
 

@@ -2,7 +2,8 @@
 // state (timers, workers and their busy flags, the running flag, the last outcomes).
 #pragma once
 
-#include "probes/tag_service.h"
+#include "services/tag_services.h"
+#include "settings/options_owner.h"
 #include "winapi/critical_section.h"
 #include "winapi/dialog.h"
 #include "winapi/win_thread.h"
@@ -13,12 +14,12 @@ class CTrayIcon;
 inline constexpr UINT kStartTimer = 1;
 inline constexpr UINT kIntervalTimer = 2;
 
-class CKeepAliveDlg : public CDialog {
+class CKeepAliveDlg : public CDialog, public COptionsOwner {
 public:
     explicit CKeepAliveDlg(CWnd* pParent = nullptr);
     ~CKeepAliveDlg() override;
 
-    BOOL IsWindows95() const;
+    BOOL IsWindows95() const override;
 
     // Handlers, reached through WindowProc.
     void OnExit();

@@ -10,7 +10,7 @@
 #include "winapi/win_app.h"
 
 void CKeepAliveDlg::OnOptions() {
-    COptionsPropSheet sheet(this);
+    COptionsPropSheet sheet(this, this);
     INT_PTR result = sheet.DoModal();
     // An empty host was refused: the same sheet again, until the user gives one or gives up.
     while (result == IDS_NO_HOST) {
@@ -21,9 +21,10 @@ void CKeepAliveDlg::OnOptions() {
     }
     CWinApp* app = AfxGetApp();
     m_bRunning = static_cast<int>(
-        app->GetProfileInt(kSectionProperties, kKeyAutomatic, IsWindows95() ? 0 : 1));
+        app->GetProfileInt(kSectionProperties, kKeyAutomatic, AutomaticDefault(IsWindows95())));
     KillIntervalTimer();
-    m_nIntervalMs = IntervalMs(app->GetProfileInt(kSectionProperties, kKeyInterval, 60));
+    m_nIntervalMs =
+        IntervalMs(app->GetProfileInt(kSectionProperties, kKeyInterval, kIntervalDefault));
     if (m_bRunning != 0) {
         if (ArmServiceTimers()) {
             for (int& outcome : m_nLastOutcome) {

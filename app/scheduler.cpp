@@ -2,6 +2,7 @@
 // pass per interval; each pass asks every selected, idle worker for one probe.
 #include "app/keepalive_dlg.h"
 #include "probes/probe_messages.h"
+#include "services/tag_services.h"
 #include "settings/profile_keys.h"
 #include "winapi/thread_queue.h"
 #include "winapi/win_app.h"
@@ -22,9 +23,9 @@ BOOL CKeepAliveDlg::KillIntervalTimer() {
 }
 
 BOOL CKeepAliveDlg::IsSelected(int service) const {
-    // Only Echo is probed when nothing is stored; only exactly 1 selects.
-    const int defaultValue = service == Echo ? 1 : 0;
-    return AfxGetApp()->GetProfileInt(kSectionAdvanced, kServiceKeys[service], defaultValue) == 1
+    // Only exactly 1 selects.
+    const TagServiceInfo& row = kTagServices[service];
+    return AfxGetApp()->GetProfileInt(kSectionAdvanced, row.profileKey, row.selectedByDefault) == 1
                ? TRUE
                : FALSE;
 }

@@ -23,8 +23,8 @@ BOOL CKeepAliveDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     StartWorkers();
     AppendAboutToSystemMenu();
-    m_bRunning = static_cast<int>(
-        AfxGetApp()->GetProfileInt(kSectionProperties, kKeyAutomatic, IsWindows95() ? 0 : 1));
+    m_bRunning = static_cast<int>(AfxGetApp()->GetProfileInt(kSectionProperties, kKeyAutomatic,
+                                                             AutomaticDefault(IsWindows95())));
     if (m_bRunning != 0 && !ArmServiceTimers()) {
         AfxMessageBox(IDS_NO_TIMERS, MB_OK);
         // Without its timer and its icon the program could not be reached: end it.

@@ -6,14 +6,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "services/tag_services.h"
 #include "tests/support/loopback_server.h"
 
 bool PlainConversation(const Conversation& conversation, std::uint16_t port) {
     servent entry{};
     char lookupBuffer[1024];
     servent* found = nullptr;
-    ::getservbyname_r(conversation.serviceName, "tcp", &entry, lookupBuffer, sizeof lookupBuffer,
-                      &found);
+    ::getservbyname_r(kTagServices[conversation.service].portLookupName, "tcp", &entry,
+                      lookupBuffer, sizeof lookupBuffer, &found);
     sockaddr_in server{};
     server.sin_family = AF_INET;
     server.sin_addr.s_addr = ::inet_addr("127.0.0.1");

@@ -27,6 +27,7 @@
 #include "probes/conversation.h"
 #include "probes/probe_messages.h"
 #include "probes/probe_worker.h"
+#include "services/tag_services.h"
 #include "settings/profile_keys.h"
 #include "tests/probes/probe_harness.h"
 #include "tests/support/loopback_server.h"
@@ -109,7 +110,7 @@ struct Servers {
         for (int i = 0; i < kTagServiceCount; ++i) {
             const TagService service = static_cast<TagService>(i);
             byService[i] = std::make_unique<LoopbackServer>(ServerFor(service));
-            ports[ConversationOf(service).serviceName] = byService[i]->Port();
+            ports[kTagServices[service].portLookupName] = byService[i]->Port();
         }
         services = std::make_unique<TestServices>(ports);
     }
@@ -177,7 +178,7 @@ void BM_ProbeAgainstPlainLoop(benchmark::State& state) {
     state.counters["plain_cpu_us"] = static_cast<double>(plainCpu) / 1000.0 / iterations;
     state.counters["cpu_ratio"] = static_cast<double>(programCpu) / static_cast<double>(plainCpu);
     state.counters["activity"] = static_cast<double>(activity) / iterations;
-    state.SetLabel(conversation.serviceName);
+    state.SetLabel(kTagServices[service].portLookupName);
 }
 
 // The floor the threads put under every probe: a run request to a worker that answers at once

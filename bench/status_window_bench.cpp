@@ -19,6 +19,7 @@
 
 #include "app/keepalive_dlg.h"
 #include "res/resource.h"
+#include "services/tag_services.h"
 #include "settings/profile_keys.h"
 #include "tests/probes/probe_harness.h"
 #include "tests/support/loopback_server.h"
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
     SetProbeHost("127.0.0.1");
     app.WriteProfileInt(kSectionProperties, kKeyInterval, 3600);
     app.WriteProfileInt(kSectionProperties, kKeyAutomatic, 1);
-    app.WriteProfileInt(kSectionAdvanced, kKeyEcho, 1);
+    app.WriteProfileInt(kSectionAdvanced, kTagServices[Echo].profileKey, 1);
 
     auto* dlg = new CKeepAliveDlg(nullptr);
     app.m_pMainWnd = dlg;

@@ -1,6 +1,7 @@
 #include "probes/conversation.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -15,18 +16,26 @@
 
 namespace {
 
-constexpr Conversation kConversations[kTagServiceCount] = {
-    {Echo, "echo", SendingNotice::AfterSend, false, kPayloadLength, kWholeReply,
-     ExpectedReply::Payload},
-    {Discard, "discard", SendingNotice::BeforePayload, false, 0, 0, ExpectedReply::Anything},
+constexpr auto kConversations = std::to_array<Conversation>({
+    {Echo, SendingNotice::AfterSend, false, kPayloadLength, kWholeReply, ExpectedReply::Payload},
+    {Discard, SendingNotice::BeforePayload, false, 0, 0, ExpectedReply::Anything},
     // The fourth byte, the one after the reply code, is read and then dropped.
-    {Ftp, "ftp", SendingNotice::AfterSend, false, 4, 3, ExpectedReply::ReadyGreeting},
+    {Ftp, SendingNotice::AfterSend, false, 4, 3, ExpectedReply::ReadyGreeting},
     // Whatever the server opens with (option negotiation, a prompt) stays unread.
-    {Telnet, "telnet", SendingNotice::BeforeSend, true, 0, 0, ExpectedReply::Anything},
-    {Smtp, "smtp", SendingNotice::AfterSend, false, 3, 3, ExpectedReply::ReadyGreeting},
-    {TimeServer, "daytime", SendingNotice::AfterSend, false, kPayloadLength, 0,
-     ExpectedReply::Anything},
-};
+    {Telnet, SendingNotice::BeforeSend, true, 0, 0, ExpectedReply::Anything},
+    {Smtp, SendingNotice::AfterSend, false, 3, 3, ExpectedReply::ReadyGreeting},
+    {TimeServer, SendingNotice::AfterSend, false, kPayloadLength, 0, ExpectedReply::Anything},
+});
+
+static_assert(kConversations.size() == kTagServiceCount);
+static_assert([] {
+    for (std::size_t i = 0; i < kConversations.size(); ++i) {
+        if (kConversations[i].service != static_cast<int>(i)) {
+            return false;
+        }
+    }
+    return true;
+}());
 
 constexpr int kAddressLength = sizeof(sockaddr_in);
 constexpr int kShutdownBoth = 2;
@@ -82,7 +91,8 @@ bool Connect(const Conversation& conversation, SOCKET s, sockaddr_in& server,
         report.Failure();
         return false;
     }
-    const servent* service = winsock::getservbyname(conversation.serviceName, "tcp");
+    const servent* service =
+        winsock::getservbyname(kTagServices[conversation.service].portLookupName, "tcp");
     if (service == nullptr) {
         report.Failure();
         return false;
@@ -90,8 +100,8 @@ bool Connect(const Conversation& conversation, SOCKET s, sockaddr_in& server,
     const int port = service->s_port;
 
     // Read at every run, so a new host takes effect at the next probe.
-    const CString host = AfxGetApp()->GetProfileString(kSectionProperties, kKeyDefaultHost,
-                                                       LoadString(IDS_DEFAULT_HOST).c_str());
+    const CString host =
+        AfxGetApp()->GetProfileString(kSectionProperties, kKeyDefaultHost, HostDefault().c_str());
     server.sin_family = AF_INET;
     server.sin_addr.s_addr = winsock::inet_addr(host.c_str());
     if (server.sin_addr.s_addr == INADDR_NONE) {

@@ -1,11 +1,12 @@
 // The conversation engine behind the six probes. Every probe opens the same way (socket, bind,
 // service lookup, host lookup, connect), sends the payload, may read and compare an answer, and
-// ends by the same rules; its entry in the table says where it differs.
+// ends by the same rules; its entry in the table says where it differs. The port it looks up is
+// its service's (services/tag_services.h).
 #pragma once
 
 #include <cstddef>
 
-#include "probes/tag_service.h"
+#include "services/tag_services.h"
 #include "winapi/win_types.h"
 
 // Where PROBE_SENDING is posted, relative to loading and sending the payload.
@@ -29,7 +30,6 @@ inline constexpr std::size_t kWholeReply = static_cast<std::size_t>(-1);
 
 struct Conversation {
     TagService service;
-    const char* serviceName;  // looked up in the service database with "tcp"
     SendingNotice sendingNotice;
     bool receivingWithoutRead;  // PROBE_RECEIVING after the send although nothing is read
     int readAtMost;

@@ -1,23 +1,20 @@
 #include "probes/probe_worker.h"
 
+#include <array>
 #include <memory>
+#include <utility>
 
+#include "probes/conversation.h"
 #include "probes/probe_messages.h"
-#include "probes/probes.h"
 #include "winapi/thread_queue.h"
 
 namespace {
 
-using Probe = void (*)(HWND hWndNotify);
-
-constexpr Probe kProbes[kTagServiceCount] = {
-    ProbeEcho, ProbeDiscard, ProbeFtp, ProbeTelnet, ProbeSmtp, ProbeTimeServer,
-};
-
-constexpr AFX_THREADPROC kWorkerProcs[kTagServiceCount] = {
-    ProbeWorkerProc<Echo>,   ProbeWorkerProc<Discard>, ProbeWorkerProc<Ftp>,
-    ProbeWorkerProc<Telnet>, ProbeWorkerProc<Smtp>,    ProbeWorkerProc<TimeServer>,
-};
+template <std::size_t... services>
+constexpr std::array<AFX_THREADPROC, sizeof...(services)> WorkerProcs(
+    std::index_sequence<services...>) {
+    return {ProbeWorkerProc<static_cast<TagService>(services)>...};
+}
 
 void SetBusy(CCriticalSection* pLock, int* pBusy, int value) {
     pLock->Lock();
@@ -35,6 +32,7 @@ UINT RunProbeWorker(ProbeWorkerInfo* info, TagService service) {
     const HWND hWndNotify = record->hWndNotify;
     CCriticalSection* const pLock = record->pLock;
     const UINT runRequest = WM_RUN_PROBE + static_cast<UINT>(service);
+    const Conversation& conversation = ConversationOf(service);
 
     MSG msg;
     while (GetMessage(&msg, HWND{}, 0, 0)) {
@@ -44,12 +42,13 @@ UINT RunProbeWorker(ProbeWorkerInfo* info, TagService service) {
             continue;
         }
         SetBusy(pLock, pBusy, 1);
-        kProbes[service](hWndNotify);
+        RunConversation(conversation, hWndNotify);
         SetBusy(pLock, pBusy, 0);
     }
     return static_cast<UINT>(msg.wParam);
 }
 
 AFX_THREADPROC ProbeWorkerProcFor(int service) {
-    return service >= 0 && service < kTagServiceCount ? kWorkerProcs[service] : nullptr;
+    static constexpr auto procs = WorkerProcs(std::make_index_sequence<kTagServiceCount>{});
+    return service >= 0 && service < kTagServiceCount ? procs[service] : nullptr;
 }

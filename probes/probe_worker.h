@@ -2,7 +2,7 @@
 // probe, runs it, and sleeps again.
 #pragma once
 
-#include "probes/tag_service.h"
+#include "services/tag_services.h"
 #include "winapi/critical_section.h"
 #include "winapi/win_thread.h"
 #include "winapi/win_types.h"
@@ -24,5 +24,5 @@ UINT ProbeWorkerProc(void* pParam) {
     return RunProbeWorker(static_cast<ProbeWorkerInfo*>(pParam), service);
 }
 
-// ProbeWorkerProc of the TagService index 0 to 5, as AfxBeginThread takes it.
+// ProbeWorkerProc of a TagService index, as AfxBeginThread takes it; nullptr for any other number.
 AFX_THREADPROC ProbeWorkerProcFor(int service);

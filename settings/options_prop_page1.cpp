@@ -1,19 +1,18 @@
 #include "settings/options_prop_page1.h"
 
-#include "app/keepalive_dlg.h"
 #include "res/resource.h"
 #include "settings/host_history.h"
+#include "settings/options_owner.h"
 #include "settings/profile_keys.h"
 #include "winapi/data_exchange.h"
 #include "winapi/message_box.h"
 #include "winapi/win_app.h"
 
-COptionsPropPage1::COptionsPropPage1(CKeepAliveDlg* pParentDlg)
-    : CPropertyPage(IDD_PROPERTIES), m_pParentDlg(pParentDlg), m_nInterval(60) {
-    const CString defaultHost = LoadString(IDS_DEFAULT_HOST);
+COptionsPropPage1::COptionsPropPage1(COptionsOwner* pParentDlg)
+    : CPropertyPage(IDD_PROPERTIES), m_pParentDlg(pParentDlg), m_nInterval(kIntervalDefault) {
     m_strHost =
-        AfxGetApp()->GetProfileString(kSectionProperties, kKeyDefaultHost, defaultHost.c_str());
-    m_nInterval = AfxGetApp()->GetProfileInt(kSectionProperties, kKeyInterval, 60);
+        AfxGetApp()->GetProfileString(kSectionProperties, kKeyDefaultHost, HostDefault().c_str());
+    m_nInterval = AfxGetApp()->GetProfileInt(kSectionProperties, kKeyInterval, kIntervalDefault);
 }
 
 COptionsPropPage1::~COptionsPropPage1() = default;
@@ -29,8 +28,8 @@ void COptionsPropPage1::DoDataExchange(CDataExchange* pDX) {
 
 BOOL COptionsPropPage1::OnInitDialog() {
     CPropertyPage::OnInitDialog();
-    const UINT automatic = AfxGetApp()->GetProfileInt(kSectionProperties, kKeyAutomatic,
-                                                      m_pParentDlg->IsWindows95() ? 0 : 1);
+    const UINT automatic = AfxGetApp()->GetProfileInt(
+        kSectionProperties, kKeyAutomatic, AutomaticDefault(m_pParentDlg->IsWindows95()));
     (automatic != 0 ? m_btnAutomatic : m_btnManual).SetCheck(BST_CHECKED);
     for (const CString& host : ReadHostHistory()) {
         m_cbHost.AddString(host.c_str());

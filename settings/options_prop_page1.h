@@ -6,16 +6,16 @@
 #include "winapi/combo_box.h"
 #include "winapi/property_sheet.h"
 
-class CKeepAliveDlg;
+class COptionsOwner;
 
 class COptionsPropPage1 : public CPropertyPage {
 public:
     // Loads the host and the interval; the mode and the history are read when the page opens.
-    explicit COptionsPropPage1(CKeepAliveDlg* pParentDlg);
+    explicit COptionsPropPage1(COptionsOwner* pParentDlg);
     ~COptionsPropPage1() override;
 
     CString m_strHost;
-    CKeepAliveDlg* m_pParentDlg;
+    COptionsOwner* m_pParentDlg;
     CComboBox m_cbHost;
     CButton m_btnManual;
     CButton m_btnAutomatic;

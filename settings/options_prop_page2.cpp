@@ -1,7 +1,7 @@
 #include "settings/options_prop_page2.h"
 
-#include "probes/tag_service.h"
 #include "res/resource.h"
+#include "services/tag_services.h"
 #include "settings/profile_keys.h"
 #include "winapi/win_app.h"
 
@@ -18,12 +18,9 @@ CButton* COptionsPropPage2::ServiceBoxes(int service) {
 void COptionsPropPage2::DoDataExchange(CDataExchange* pDX) {
     CPropertyPage::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_GRP_SERVICES, m_grpServices);
-    DDX_Control(pDX, IDC_CHK_TIME_SERVER, m_chkTimeServer);
-    DDX_Control(pDX, IDC_CHK_TELNET, m_chkTelnet);
-    DDX_Control(pDX, IDC_CHK_SMTP, m_chkSmtp);
-    DDX_Control(pDX, IDC_CHK_FTP, m_chkFtp);
-    DDX_Control(pDX, IDC_CHK_ECHO, m_chkEcho);
-    DDX_Control(pDX, IDC_CHK_DISCARD, m_chkDiscard);
+    for (int i = 0; i < kTagServiceCount; ++i) {
+        DDX_Control(pDX, kTagServices[i].checkBoxId, *ServiceBoxes(i));
+    }
     DDX_Control(pDX, IDC_CHK_ALL_SERVICES, m_chkAllServices);
 }
 
@@ -31,9 +28,9 @@ BOOL COptionsPropPage2::OnInitDialog() {
     CPropertyPage::OnInitDialog();
     CWinApp* app = AfxGetApp();
     for (int i = 0; i < kTagServiceCount; ++i) {
-        // Only Echo is probed when nothing is stored; only exactly 1 checks a box.
-        const int defaultValue = i == Echo ? 1 : 0;
-        if (app->GetProfileInt(kSectionAdvanced, kServiceKeys[i], defaultValue) == 1) {
+        // Only exactly 1 checks a box.
+        if (app->GetProfileInt(kSectionAdvanced, kTagServices[i].profileKey,
+                               kTagServices[i].selectedByDefault) == 1) {
             ServiceBoxes(i)->SetCheck(BST_CHECKED);
         }
     }
@@ -58,12 +55,12 @@ void COptionsPropPage2::EnableServiceBoxes(BOOL bEnable) {
 void COptionsPropPage2::OnOK() {
     CWinApp* app = AfxGetApp();
     for (int i = 0; i < kTagServiceCount; ++i) {
-        app->WriteProfileInt(kSectionAdvanced, kServiceKeys[i],
+        app->WriteProfileInt(kSectionAdvanced, kTagServices[i].profileKey,
                              ServiceBoxes(i)->GetCheck() == BST_CHECKED ? 1 : 0);
     }
     if (m_chkAllServices.GetCheck() == BST_CHECKED) {
-        for (const char* key : kServiceKeys) {
-            app->WriteProfileInt(kSectionAdvanced, key, 1);
+        for (const TagServiceInfo& service : kTagServices) {
+            app->WriteProfileInt(kSectionAdvanced, service.profileKey, 1);
         }
         app->WriteProfileInt(kSectionAdvanced, kKeyAllServices, 1);
     } else {

@@ -2,14 +2,13 @@
 
 #include <new>
 
-#include "app/keepalive_dlg.h"
 #include "res/resource.h"
 #include "settings/options_prop_page1.h"
 #include "settings/options_prop_page2.h"
 
-COptionsPropSheet::COptionsPropSheet(CKeepAliveDlg* pParentWnd)
+COptionsPropSheet::COptionsPropSheet(CWnd* pParentWnd, COptionsOwner* pOwner)
     : CPropertySheet(IDS_OPTIONS_CAPTION, pParentWnd, 0),
-      m_pPage1(new (std::nothrow) COptionsPropPage1(pParentWnd)),
+      m_pPage1(new (std::nothrow) COptionsPropPage1(pOwner)),
       m_pPage2(new (std::nothrow) COptionsPropPage2) {
     if (m_pPage1 != nullptr) {
         AddPage(m_pPage1);

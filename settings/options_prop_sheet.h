@@ -1,16 +1,17 @@
-// The Options sheet: the Properties page, then the Advanced page, over the main window. Each page
-// writes its values to the profile on OK; the caller learns only the result.
+// The Options sheet: the Properties page, then the Advanced page, over the main window, which
+// also answers what a page asks of the program (pOwner). Each page writes its values to the
+// profile on OK; the caller learns only the result.
 #pragma once
 
 #include "winapi/property_sheet.h"
 
-class CKeepAliveDlg;
+class COptionsOwner;
 class COptionsPropPage1;
 class COptionsPropPage2;
 
 class COptionsPropSheet : public CPropertySheet {
 public:
-    explicit COptionsPropSheet(CKeepAliveDlg* pParentWnd);
+    COptionsPropSheet(CWnd* pParentWnd, COptionsOwner* pOwner);
     ~COptionsPropSheet() override;
 
     COptionsPropPage1* m_pPage1;

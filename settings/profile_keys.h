@@ -1,8 +1,11 @@
-// Every section and key of the profile. No defaults here: each reader passes its own at its call
-// site, since the readers do not all agree.
+// Every section and key of the profile but the tag services' own selection keys, which are in
+// their table (services/tag_services.h) with their defaults. Beside a key is the default its
+// readers share; each reader still passes it at its own call site, since not every reader takes
+// it (the tray tooltip's host has none).
 #pragma once
 
-#include <array>
+#include "res/resource.h"
+#include "winapi/string_table.h"
 
 inline constexpr const char* kSectionProperties = "Properties";
 inline constexpr const char* kSectionHosts = "Hosts";
@@ -10,22 +13,21 @@ inline constexpr const char* kSectionAdvanced = "Advanced";
 
 // "Properties"
 inline constexpr const char* kKeyDefaultHost = "Default Host";
+inline CString HostDefault() {
+    return LoadString(IDS_DEFAULT_HOST);
+}
+
 inline constexpr const char* kKeyInterval = "Interval";
+inline constexpr int kIntervalDefault = 60;  // seconds
+
 inline constexpr const char* kKeyAutomatic = "Automatic";
+// Manual on Windows 95, Automatic everywhere else.
+constexpr int AutomaticDefault(bool isWindows95) {
+    return isWindows95 ? 0 : 1;
+}
 
 // "Hosts": entry i of the history is this prefix followed by i in decimal (Host0, Host1, ...).
 inline constexpr const char* kKeyHostPrefix = "Host";
 
-// "Advanced"
-inline constexpr const char* kKeyEcho = "Echo";
-inline constexpr const char* kKeyDiscard = "Discard";
-inline constexpr const char* kKeyFtp = "FTP";
-inline constexpr const char* kKeyTelnet = "Telnet";
-inline constexpr const char* kKeySmtp = "SMTP";
-inline constexpr const char* kKeyTimeServer = "Time Server";
+// "Advanced", beside each tag service's profileKey.
 inline constexpr const char* kKeyAllServices = "All Services";
-
-// The selection key of each tag service, indexed by TagService (0 Echo ... 5 Time Server).
-inline constexpr std::array<const char*, 6> kServiceKeys{
-    kKeyEcho, kKeyDiscard, kKeyFtp, kKeyTelnet, kKeySmtp, kKeyTimeServer,
-};

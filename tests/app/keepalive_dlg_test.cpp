@@ -24,6 +24,7 @@
 #include "app/tray_icon.h"
 #include "probes/probe_messages.h"
 #include "res/resource.h"
+#include "services/tag_services.h"
 #include "settings/profile_keys.h"
 #include "tests/probes/probe_harness.h"
 #include "tests/support/loopback_server.h"
@@ -186,18 +187,18 @@ TEST_F(MainWindow, AutomaticModeProbesOnlyEchoOnceWhenNothingIsSelected) {
 TEST_F(MainWindow, OnlyExactlyOneSelectsAndTheSelectionIsReadAtEveryTick) {
     Serve();
     Profile(kSectionProperties, kKeyInterval, 3600);
-    Profile(kSectionAdvanced, kKeyEcho, 2);
+    Profile(kSectionAdvanced, kTagServices[Echo].profileKey, 2);
     Open();
     ProcessEventsFor(300ms);
     EXPECT_EQ(Contacts(Echo), 0u);
 
-    Profile(kSectionAdvanced, kKeyDiscard, 1);
-    Profile(kSectionAdvanced, kKeyTimeServer, 1);
+    Profile(kSectionAdvanced, kTagServices[Discard].profileKey, 1);
+    Profile(kSectionAdvanced, kTagServices[TimeServer].profileKey, 1);
     m_dlg->OnTimer(2);
     ASSERT_TRUE(WaitForContacts(Discard, 1));
     ASSERT_TRUE(WaitForContacts(TimeServer, 1));
 
-    Profile(kSectionAdvanced, kKeyEcho, 1);
+    Profile(kSectionAdvanced, kTagServices[Echo].profileKey, 1);
     m_dlg->OnTimer(3);  // not one of the window's timers
     ProcessEventsFor(200ms);
     EXPECT_EQ(Contacts(Echo), 0u);
@@ -564,7 +565,7 @@ TEST_P(StatusWindow, ShowsWhatTheResultsAndTheSelectionSay) {
         SetProbeHost(c.storedHost);
     }
     for (const auto& [service, value] : c.keys) {
-        app->WriteProfileInt(kSectionAdvanced, kServiceKeys[service], value);
+        app->WriteProfileInt(kSectionAdvanced, kTagServices[service].profileKey, value);
     }
     auto* dlg = new CKeepAliveDlg(nullptr);
     // The tray shows results only while the service runs; its timers stay off, so that no probe
@@ -582,7 +583,7 @@ TEST_P(StatusWindow, ShowsWhatTheResultsAndTheSelectionSay) {
                 dlg->SendMessage(WM_COMMAND, ID_TRAY_STATUS, 0);
                 break;
             case Step::Select:
-                app->WriteProfileInt(kSectionAdvanced, kServiceKeys[step.service],
+                app->WriteProfileInt(kSectionAdvanced, kTagServices[step.service].profileKey,
                                      static_cast<int>(step.lParam));
                 break;
             case Step::Host:

@@ -14,6 +14,7 @@
 #include "app/keepalive_dlg.h"
 #include "app/tray_icon.h"
 #include "res/resource.h"
+#include "services/tag_services.h"
 #include "settings/profile_keys.h"
 #include "tests/probes/probe_harness.h"
 #include "tests/support/file_text.h"
@@ -80,8 +81,8 @@ protected:
         unlink(AfxGetApp()->ProfilePath().c_str());
         RecordedTray().Clear();
         RecordedTray().SetChangePeriod(0ns);
-        for (const char* key : kServiceKeys) {
-            AfxGetApp()->WriteProfileInt(kSectionAdvanced, key, 0);
+        for (const TagServiceInfo& service : kTagServices) {
+            AfxGetApp()->WriteProfileInt(kSectionAdvanced, service.profileKey, 0);
         }
         AfxGetApp()->WriteProfileInt(kSectionProperties, kKeyAutomatic, 0);
     }

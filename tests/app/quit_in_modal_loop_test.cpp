@@ -18,6 +18,7 @@
 #include "app/tray_icon.h"
 #include "probes/probe_messages.h"
 #include "res/resource.h"
+#include "services/tag_services.h"
 #include "settings/profile_keys.h"
 #include "winapi/app_main.h"
 #include "winapi/modal_loop.h"
@@ -89,8 +90,8 @@ private:
     {
         ScenarioApp app(std::move(open));
         app.WriteProfileInt(kSectionProperties, kKeyAutomatic, 0);
-        for (const char* key : kServiceKeys) {
-            app.WriteProfileInt(kSectionAdvanced, key, 0);
+        for (const TagServiceInfo& service : kTagServices) {
+            app.WriteProfileInt(kSectionAdvanced, service.profileKey, 0);
         }
         char name[] = "tethrin";
         char* argv[] = {name, nullptr};

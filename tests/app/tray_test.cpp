@@ -17,6 +17,7 @@
 #include "app/tray_icon.h"
 #include "probes/probe_messages.h"
 #include "res/resource.h"
+#include "services/tag_services.h"
 #include "settings/profile_keys.h"
 #include "tests/probes/probe_harness.h"
 #include "tests/support/process_events.h"
@@ -83,8 +84,8 @@ protected:
         RecordedTray().Clear();
         RecordedTray().SetChangePeriod(0ns);
         // No probe runs unless a test asks for one: every service deselected.
-        for (const char* key : kServiceKeys) {
-            AfxGetApp()->WriteProfileInt(kSectionAdvanced, key, 0);
+        for (const TagServiceInfo& service : kTagServices) {
+            AfxGetApp()->WriteProfileInt(kSectionAdvanced, service.profileKey, 0);
         }
         Host("example.net");
     }

@@ -9,8 +9,8 @@
 
 #include "probes/probe_messages.h"
 #include "probes/probes.h"
-#include "probes/tag_service.h"
 #include "res/resource.h"
+#include "services/tag_services.h"
 #include "tests/probes/probe_harness.h"
 #include "tests/support/loopback_server.h"
 #include "winapi/string_table.h"

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/keepalive_dlg.h"
+#include "services/tag_services.h"
 #include "settings/profile_keys.h"
 #include "system/profile_text.h"
 #include "tests/support/file_text.h"
@@ -309,7 +310,8 @@ TEST_F(OptionsSheet, OkOnTheAdvancedPageStillAppliesTheProperties) {
     EXPECT_EQ(Stored(kSectionHosts, "Host0"), "new.example");
     const char* const expected[] = {"1", "0", "0", "0", "1", "0"};
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(Stored(kSectionAdvanced, kServiceKeys[i]), expected[i]) << kServiceKeys[i];
+        EXPECT_EQ(Stored(kSectionAdvanced, kTagServices[i].profileKey), expected[i])
+            << kTagServices[i].profileKey;
     }
     EXPECT_EQ(Stored(kSectionAdvanced, kKeyAllServices), "0");
 }
@@ -347,8 +349,8 @@ TEST_F(OptionsSheet, AllServicesGreysTheBoxesKeepsTheirMarksAndStoresAllSix) {
         EXPECT_EQ(Marks(sheet), chosen);
         user::Press(sheet, "OK");
     }});
-    for (const char* key : kServiceKeys) {
-        EXPECT_EQ(Stored(kSectionAdvanced, key), "1") << key;
+    for (const TagServiceInfo& service : kTagServices) {
+        EXPECT_EQ(Stored(kSectionAdvanced, service.profileKey), "1") << service.profileKey;
     }
     EXPECT_EQ(Stored(kSectionAdvanced, kKeyAllServices), "1");
 
@@ -363,8 +365,8 @@ TEST_F(OptionsSheet, AllServicesGreysTheBoxesKeepsTheirMarksAndStoresAllSix) {
         EXPECT_TRUE(ProcessEventsUntil([&] { return ServiceBoxesEnabled(sheet, true); }));
         user::Press(sheet, "OK");
     }});
-    for (const char* key : kServiceKeys) {
-        EXPECT_EQ(Stored(kSectionAdvanced, key), "1") << key;
+    for (const TagServiceInfo& service : kTagServices) {
+        EXPECT_EQ(Stored(kSectionAdvanced, service.profileKey), "1") << service.profileKey;
     }
     EXPECT_EQ(Stored(kSectionAdvanced, kKeyAllServices), "0");
 }
@@ -383,7 +385,8 @@ TEST_F(OptionsSheet, AllServicesUncheckedBeforeOkStoresTheMarksAsTheyWere) {
     }});
     const char* const expected[] = {"0", "0", "0", "0", "0", "1"};
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(Stored(kSectionAdvanced, kServiceKeys[i]), expected[i]) << kServiceKeys[i];
+        EXPECT_EQ(Stored(kSectionAdvanced, kTagServices[i].profileKey), expected[i])
+            << kTagServices[i].profileKey;
     }
     EXPECT_EQ(Stored(kSectionAdvanced, kKeyAllServices), "0");
 }
@@ -396,7 +399,7 @@ TEST_F(OptionsSheet, AServiceKeyOfTwoShowsUncheckedAndIsStoredAsZero) {
         EXPECT_FALSE(Labelled(sheet, kAllServices)->isChecked());
         user::Press(sheet, "OK");
     }});
-    EXPECT_EQ(Stored(kSectionAdvanced, kKeyFtp), "0");
+    EXPECT_EQ(Stored(kSectionAdvanced, kTagServices[Ftp].profileKey), "0");
     EXPECT_EQ(Stored(kSectionAdvanced, kKeyAllServices), "0");
 }
 

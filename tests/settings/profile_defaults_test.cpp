@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "services/tag_services.h"
 #include "settings/profile_keys.h"
 #include "winapi/win_app.h"
 
@@ -17,9 +18,9 @@ protected:
 
 TEST_F(ProfileReaders, ServiceKeysFollowTheTagServiceOrder) {
     const std::string expected[] = {"Echo", "Discard", "FTP", "Telnet", "SMTP", "Time Server"};
-    ASSERT_EQ(kServiceKeys.size(), std::size(expected));
-    for (std::size_t i = 0; i < kServiceKeys.size(); ++i) {
-        EXPECT_EQ(kServiceKeys[i], expected[i]) << i;
+    ASSERT_EQ(kTagServices.size(), std::size(expected));
+    for (std::size_t i = 0; i < kTagServices.size(); ++i) {
+        EXPECT_EQ(kTagServices[i].profileKey, expected[i]) << i;
     }
 }
 
@@ -29,8 +30,8 @@ TEST_F(ProfileReaders, NoFileGivesEveryReaderItsOwnDefault) {
     EXPECT_EQ(app->GetProfileString(kSectionProperties, kKeyDefaultHost, ""), "");
     EXPECT_EQ(app->GetProfileInt(kSectionProperties, kKeyInterval, 60), 60U);
     EXPECT_EQ(app->GetProfileInt(kSectionProperties, kKeyAutomatic, 1), 1U);
-    EXPECT_EQ(app->GetProfileInt(kSectionAdvanced, kKeyEcho, 1), 1U);
-    EXPECT_EQ(app->GetProfileInt(kSectionAdvanced, kKeyTimeServer, 0), 0U);
+    EXPECT_EQ(app->GetProfileInt(kSectionAdvanced, kTagServices[Echo].profileKey, 1), 1U);
+    EXPECT_EQ(app->GetProfileInt(kSectionAdvanced, kTagServices[TimeServer].profileKey, 0), 0U);
     EXPECT_FALSE(std::filesystem::exists(app->ProfilePath()));
 }
 
@@ -42,8 +43,8 @@ TEST_F(ProfileReaders, EmptyHostIsNotTheDefault) {
 
 TEST_F(ProfileReaders, ServiceKeyHoldingTwoReadsTwo) {
     CWinApp* app = AfxGetApp();
-    app->WriteProfileInt(kSectionAdvanced, kKeyFtp, 2);
-    EXPECT_EQ(app->GetProfileInt(kSectionAdvanced, kServiceKeys[2], 0), 2U);
+    app->WriteProfileInt(kSectionAdvanced, kTagServices[Ftp].profileKey, 2);
+    EXPECT_EQ(app->GetProfileInt(kSectionAdvanced, kTagServices[2].profileKey, 0), 2U);
 }
 
 TEST_F(ProfileReaders, IntervalAbove2147483647RoundTrips) {

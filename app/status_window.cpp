@@ -1,15 +1,15 @@
-// What the main window shows of the probes' results, and the Status command that shows it.
+// What the status window shows of the probes' results, and the Status command that shows it.
 #include "app/keepalive_dlg.h"
 #include "app/tray_icon.h"
 #include "res/resource.h"
+#include "services/tag_services.h"
 #include "settings/profile_keys.h"
-#include "status/status_lines.h"
+#include "status_texts/status_lines.h"
 #include "winapi/win_app.h"
 
 void CKeepAliveDlg::ShowHostLine() {
-    const CString defaultHost = LoadString(IDS_DEFAULT_HOST);
     m_stHost.SetWindowText(HostLine(
-        AfxGetApp()->GetProfileString(kSectionProperties, kKeyDefaultHost, defaultHost.c_str())));
+        AfxGetApp()->GetProfileString(kSectionProperties, kKeyDefaultHost, HostDefault().c_str())));
 }
 
 LRESULT CKeepAliveDlg::OnProbeResult(WPARAM wParam, LPARAM lParam) {
@@ -39,8 +39,8 @@ void CKeepAliveDlg::RefreshStatus() {
     const CString notSelected = LoadString(IDS_SERVICE_NOT_SELECTED);
     for (int i = 0; i < kTagServiceCount; ++i) {
         // Any value but 0 counts as selected here, and the line keeps its last result.
-        const int defaultValue = i == Echo ? 1 : 0;
-        if (AfxGetApp()->GetProfileInt(kSectionAdvanced, kServiceKeys[i], defaultValue) == 0) {
+        if (AfxGetApp()->GetProfileInt(kSectionAdvanced, kTagServices[i].profileKey,
+                                       kTagServices[i].selectedByDefault) == 0) {
             m_stStatusIcon[i].SetIcon(m_hIconNotSelected);
             m_stStatus[i].SetWindowText(NotSelectedLine(i, notSelected));
         }

@@ -1,4 +1,4 @@
-#include "status/winsock_error.h"
+#include "status_texts/winsock_error.h"
 
 #include <algorithm>
 #include <array>

@@ -1,0 +1,27 @@
+// The status window's system menu, which the layer stands in for with a context menu: its About
+// entry, and the commands chosen from it.
+#include "app/keepalive_dlg.h"
+#include "res/resource.h"
+#include "winapi/menu.h"
+#include "winapi/string_table.h"
+
+void CKeepAliveDlg::AppendAboutToSystemMenu() {
+    const CString about = LoadString(IDS_ABOUTBOX);
+    CMenu* systemMenu = GetSystemMenu(FALSE);
+    if (systemMenu != nullptr && !about.empty()) {
+        systemMenu->AppendMenu(MF_SEPARATOR);
+        systemMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about.c_str());
+    }
+}
+
+void CKeepAliveDlg::OnSysCommand(UINT nID, LPARAM lParam) {
+    if (IsTrayCommand(nID)) {
+        SendMessage(WM_COMMAND, nID, 0);
+        return;
+    }
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        OnAbout();
+        return;
+    }
+    CDialog::OnSysCommand(nID, lParam);
+}
