@@ -5,6 +5,21 @@
 
 #include <cerrno>
 
+#include "system/file_descriptor.h"
+
+namespace {
+
+// Made by root in another user's folder, a folder takes that user as its owner, as whatever is
+// made in it later does: otherwise the user could never write there again.
+void GiveToParentsOwner(const std::string& folder) {
+    struct stat parent {};
+    if (::geteuid() == 0 && ::stat(FolderOf(folder).c_str(), &parent) == 0 && parent.st_uid != 0) {
+        static_cast<void>(::chown(folder.c_str(), parent.st_uid, parent.st_gid));
+    }
+}
+
+}  // namespace
+
 bool MakeFolders(const std::string& folder, mode_t mode, std::string* failed) {
     struct stat st {};
     if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -12,7 +27,9 @@ bool MakeFolders(const std::string& folder, mode_t mode, std::string* failed) {
     }
     for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         const std::string prefix = folder.substr(0, slash);
-        if (::mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST) {
+        if (::mkdir(prefix.c_str(), mode) == 0) {
+            GiveToParentsOwner(prefix);
+        } else if (errno != EEXIST) {
             if (failed != nullptr) {
                 *failed = prefix;
             }

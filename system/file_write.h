@@ -5,7 +5,8 @@
 
 #include <string>
 
-// Like mkdir -p: the folder and those above it that are missing, each made with `mode`. False
+// Like mkdir -p: the folder and those above it that are missing, each made with `mode` (and, by
+// root, given to the owner of the folder it is made in). False
 // when one cannot be made, with errno telling why and `failed`, when given, naming it. Something
 // other than a folder in the way is left for the file's own creation to report.
 bool MakeFolders(const std::string& folder, mode_t mode, std::string* failed = nullptr);

@@ -8,15 +8,56 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "system/profile_replace.h"
 
 // The value of section/key in the file at path; nothing when there is no readable file, or it
-// holds no such section or key.
+// holds no such section or key. A change of this thread's that is not stored yet is seen here.
 std::optional<std::string> ReadProfileValue(const char* path, std::string_view section,
                                             std::string_view key);
 
 // Sets section/key to value, creating the folder, the file, the section and the key as needed.
 // False, with the file as it was, when the file cannot be written (read-only file or folder,
 // full disk, not a file), and when the section, key or value holds a CR or LF (it would add
-// lines of its own to the file).
+// lines of its own to the file). While a ProfileChange of this thread lives, the write joins it
+// instead (true unless the text is refused).
 bool WriteProfileValue(const char* path, std::string_view section, std::string_view key,
                        std::string_view value);
+
+struct ProfileSaveFailure {
+    std::string path;  // as the writes named it
+    int errorNumber = 0;
+};
+
+// Groups the calling thread's writes while it lives, so that a choice of several keys is stored
+// whole or not at all: Commit stores them as one replacement of each file, every key merged into
+// the file as it is on disk then, so that a key another process wrote meanwhile is kept. What
+// is not committed is dropped.
+class ProfileChange {
+public:
+    ProfileChange();
+    ~ProfileChange();
+    ProfileChange(const ProfileChange&) = delete;
+    ProfileChange& operator=(const ProfileChange&) = delete;
+
+    // True when every file took its writes (or there were none). False, with the file that could
+    // not and why, when one could not: that file is exactly as it was. Either way the change is
+    // empty afterwards.
+    bool Commit(ProfileSaveFailure* failure);
+
+    // The calling thread's innermost change, if any.
+    static ProfileChange* Current();
+    void Queue(const char* path, ProfileEdit edit);
+    // The newest value queued for section/key in that file; null when none is.
+    const std::string* Pending(const char* path, std::string_view section,
+                               std::string_view key) const;
+
+private:
+    struct PendingFile {
+        std::string path;
+        std::vector<ProfileEdit> edits;
+    };
+    std::vector<PendingFile> m_files;  // in the order of their first write
+    ProfileChange* m_pPrevious;
+};

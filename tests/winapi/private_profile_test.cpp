@@ -1,5 +1,6 @@
 #include "winapi/private_profile.h"
 #include "system/profile_file_testing.h"
+#include "system/profile_replace_testing.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

@@ -1,0 +1,32 @@
+// A file descriptor that closes itself, and reading one to its end.
+#pragma once
+
+#include <fcntl.h>
+
+#include <string>
+#include <utility>
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor();
+    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// Opening a file to read it without blocking, so a FIFO in its place cannot hang a reader.
+inline constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+// Appends everything up to the end of the file, going on after interruptions; false at the
+// first error (errno tells).
+bool ReadAll(int fd, std::string& text);
+
+// The folder part of a path: "." when it has none.
+std::string FolderOf(const std::string& path);
