@@ -31,8 +31,21 @@ CommandLine Mistake(std::string text) {
     return {CommandLine::Action::Mistake, "tethrin: " + std::move(text) + " (see tethrin --help)"};
 }
 
+// At most kEchoedLength characters of what the user typed, on the one line of the message: a
+// longer text ends in an ellipsis, a control character shows as '?'.
+constexpr std::size_t kEchoedLength = 60;
+
 std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    std::string shown(text.substr(0, kEchoedLength));
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = '?';
+        }
+    }
+    if (text.size() > kEchoedLength) {
+        shown += "\u2026";
+    }
+    return "'" + shown + "'";
 }
 
 // The page the Help command opens, or where it was looked for.

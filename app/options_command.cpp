@@ -1,20 +1,59 @@
-// The Options command: runs the Options sheet and, on OK, restarts or stops the service by what
-// the sheet stored.
+// The Options command: runs the Options sheet, stores what one OK writes as one change of the
+// settings file (or says why it could not), and restarts or stops the service by what the file
+// holds then.
+#include <cstring>
+#include <string_view>
+
 #include "app/interval.h"
 #include "app/keepalive_dlg.h"
 #include "app/tray_icon.h"
 #include "res/resource.h"
 #include "settings/options_prop_sheet.h"
 #include "settings/profile_keys.h"
+#include "system/profile_file.h"
+#include "system/user_paths.h"
 #include "winapi/message_box.h"
 #include "winapi/win_app.h"
 
+namespace {
+
+// The file as the user knows it, with ~ for the home folder.
+CString ShownPath(const std::string& path) {
+    const std::string home = HomeFolder();
+    if (home.size() > 1 && path.starts_with(home + "/")) {
+        return "~" + path.substr(home.size());
+    }
+    return path;
+}
+
+void Substitute(CString& text, std::string_view mark, const CString& value) {
+    if (const std::size_t at = text.find(mark); at != CString::npos) {
+        text.replace(at, mark.size(), value);
+    }
+}
+
+// One run of the sheet; what its OK wrote is stored whole or not at all.
+INT_PTR RunSheetOnce(COptionsPropSheet& sheet) {
+    ProfileChange change;
+    const INT_PTR result = sheet.DoModal();
+    ProfileSaveFailure failure;
+    if (!change.Commit(&failure)) {
+        CString text = LoadString(IDS_SETTINGS_NOT_SAVED);
+        Substitute(text, "%1", ShownPath(failure.path));
+        Substitute(text, "%2", std::strerror(failure.errorNumber));
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
+    return result;
+}
+
+}  // namespace
+
 void CKeepAliveDlg::OnOptions() {
     COptionsPropSheet sheet(this, this);
-    INT_PTR result = sheet.DoModal();
+    INT_PTR result = RunSheetOnce(sheet);
     // An empty host was refused: the same sheet again, until the user gives one or gives up.
     while (result == IDS_NO_HOST) {
-        result = sheet.DoModal();
+        result = RunSheetOnce(sheet);
     }
     if (result != IDOK) {
         return;

@@ -19,6 +19,8 @@ inline constexpr UINT IDS_TIP_SENDING = 32781;
 inline constexpr UINT IDS_TIP_RECEIVING = 32782;
 inline constexpr UINT IDS_TIP_CONNECTED = 32783;
 inline constexpr UINT IDS_TIP_NO_SERVICE = 32784;
+// A choice the Options sheet could not store: %1 the settings file, %2 the reason.
+inline constexpr UINT IDS_SETTINGS_NOT_SAVED = 32785;
 // Winsock error texts take 0xE001..0xE036; only the fallback is named, the rest are reached
 // through the error-code table.
 inline constexpr UINT IDS_WINSOCK_ERROR_NOT_DEFINED = 0xE034;

@@ -21,6 +21,9 @@ constexpr std::array kStrings{
     StringResource{IDS_TIP_RECEIVING, "Receiving data from "},
     StringResource{IDS_TIP_CONNECTED, "Tag service connected to "},
     StringResource{IDS_TIP_NO_SERVICE, "No service available"},
+    StringResource{IDS_SETTINGS_NOT_SAVED,
+                   "Tethrin could not save the settings to %1: %2. The settings in force are "
+                   "unchanged."},
     StringResource{AFX_IDS_APP_TITLE, "Tethrin"},
     // Winsock error texts, spelled as the system has them.
     StringResource{0xE001, "Blocking call cancelled"},

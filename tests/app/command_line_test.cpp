@@ -62,6 +62,17 @@ INSTANTIATE_TEST_SUITE_P(
              Mistake,
              "tethrin: --autostart given both on and off (see tethrin --help)"}));
 
+// What the user typed is echoed on one line of readable length, however long or odd it is.
+TEST(ParseCommandLine, EchoesAtMostSixtyCharactersOnOneLine) {
+    const std::string longOption = "--" + std::string(100'000, 'x');
+    EXPECT_EQ(
+        Parse({longOption.c_str()}).mistake,
+        "tethrin: unknown option '--" + std::string(58, 'x') + "\u2026' (see tethrin --help)");
+    EXPECT_EQ(Parse({"--autostart", "o\nn\r\x7F"}).mistake,
+              "tethrin: --autostart takes on or off, not 'o?n?"
+              "?' (see tethrin --help)");
+}
+
 // What an action writes, and where.
 struct Output {
     int status;

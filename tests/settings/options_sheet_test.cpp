@@ -10,12 +10,15 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "app/keepalive_dlg.h"
 #include "services/tag_services.h"
 #include "settings/profile_keys.h"
+#include "system/profile_replace_testing.h"
 #include "system/profile_text.h"
 #include "tests/support/file_text.h"
 #include "tests/support/modal_driver.h"
@@ -30,6 +33,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Step = ModalDriver::Step;
+namespace fs = std::filesystem;
 
 const char* const kServiceBoxes[] = {"Echo", "Discard", "FTP", "Telnet", "SMTP", "Time Server"};
 constexpr const char* kAllServices = "All Services (Not Recommended)";
@@ -419,6 +423,83 @@ TEST_F(OptionsSheet, AnOkKeepsWhatItDoesNotWriteAsItWas) {
     EXPECT_NE(file.find(advanced + "[Elsewhere]\nkey=value\n"), std::string::npos) << file;
     EXPECT_EQ(Stored(kSectionProperties, kKeyDefaultHost), "new.example");
     EXPECT_EQ(Stored(kSectionAdvanced, kKeyAllServices), std::nullopt);
+}
+
+// Every key of both pages and the history reach the file in one replacement of it.
+TEST_F(OptionsSheet, AnOkIsOneReplacementOfTheFile) {
+    HandEdit("[Properties]\nDefault Host=old.example\n[Hosts]\nHost0=old.example\n");
+    const unsigned long long before = ProfileReplacements();
+    Options({[](QWidget* sheet) {
+        user::Retype(HostBox(sheet), "new.example");
+        user::ChooseTab(sheet, 1);
+        user::Tick(Labelled(sheet, "FTP"));
+        user::Press(sheet, "OK");
+    }});
+    EXPECT_EQ(ProfileReplacements(), before + 1);
+    EXPECT_EQ(Stored(kSectionProperties, kKeyDefaultHost), "new.example");
+    EXPECT_EQ(Stored(kSectionHosts, "Host1"), "old.example");
+    EXPECT_EQ(Stored(kSectionAdvanced, kTagServices[Ftp].profileKey), "1");
+    EXPECT_EQ(AfxGetApp()->GetProfileString(kSectionProperties, kKeyDefaultHost), "new.example");
+}
+
+// The user is told that the choice was not stored, and where and why; nothing of it is stored
+// and the program goes on with what the file holds.
+TEST_F(OptionsSheet, AnOkThatCannotBeStoredIsSaidAndStoresNothing) {
+    HandEdit("[Properties]\nDefault Host=old.example\nInterval=30\nAutomatic=0\n");
+    const std::string before = File();
+    const fs::path config = fs::path(Path()).parent_path();
+    const char* home = std::getenv("HOME");
+    const std::string previousHome = home != nullptr ? home : "";
+    setenv("HOME", config.parent_path().c_str(), 1);
+    {
+        const ScopedProfileWriteFailure fails(ProfileWriteStep::Rename);
+        Options({[](QWidget* sheet) {
+            user::Retype(HostBox(sheet), "new.example");
+            user::Retype(IntervalBox(sheet), "5");
+            user::Tick(Labelled(sheet, kAutomatic));
+            user::ChooseTab(sheet, 1);
+            user::Tick(Labelled(sheet, "FTP"));
+            user::Press(sheet, "OK");
+        }});
+    }
+    setenv("HOME", previousHome.c_str(), 1);
+    EXPECT_EQ(File(), before);
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].text,
+              "Tethrin could not save the settings to ~/" + config.filename().string() + "/" +
+                  fs::path(Path()).filename().string() +
+                  ": Input/output error. The settings in force are unchanged.");
+    EXPECT_EQ(m_boxes.Boxes()[0].type, MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_EQ(AfxGetApp()->GetProfileString(kSectionProperties, kKeyDefaultHost), "old.example");
+    EXPECT_EQ(m_dlg->m_nIntervalMs, 30'000u);
+    EXPECT_EQ(m_dlg->m_bRunning, 0);
+}
+
+// The rerun after a refused host goes on as long as the host stays empty.
+TEST_F(OptionsSheet, EachOkRefusedForAnEmptyHostShowsTheSheetAgain) {
+    const auto refuse = [](QWidget* sheet) {
+        user::Retype(HostBox(sheet), "");
+        user::Press(sheet, "OK");
+    };
+    Options({refuse, refuse, [](QWidget* sheet) {
+                 user::Retype(HostBox(sheet), "third.example");
+                 user::Press(sheet, "OK");
+             }});
+    EXPECT_EQ(m_boxes.Boxes().size(), 2u);
+    EXPECT_EQ(Stored(kSectionProperties, kKeyDefaultHost), "third.example");
+}
+
+// Any value but 0 runs the service by itself, so the sheet shows it as Automatic, and an OK
+// keeps it running.
+TEST_F(OptionsSheet, AnAutomaticOfTwoShowsAutomaticAndAnOkKeepsTheServiceRunning) {
+    HandEdit("[Properties]\nAutomatic=2\n");
+    Options({[](QWidget* sheet) {
+        EXPECT_TRUE(Labelled(sheet, kAutomatic)->isChecked());
+        EXPECT_FALSE(Labelled(sheet, kManual)->isChecked());
+        user::Press(sheet, "OK");
+    }});
+    EXPECT_EQ(Stored(kSectionProperties, kKeyAutomatic), "1");
+    EXPECT_EQ(m_dlg->m_bRunning, 1);
 }
 
 }  // namespace
