@@ -1,5 +1,6 @@
 // What a profile read costs when the file has not changed (one stat) against what it would cost
-// to parse the file again, and what one write costs (a temporary file, fsync and rename).
+// to parse the file again, what one write costs (a temporary file, fsync and rename), and what
+// an Options OK's keys cost stored as one change against key by key.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "system/profile_file.h"
 #include "system/profile_text.h"
 #include "winapi/private_profile.h"
 
@@ -111,6 +113,40 @@ void BM_WritePrivateProfileString(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WritePrivateProfileString)->Unit(benchmark::kMicrosecond);
+
+// The keys an OK of both pages writes, with a history of eight hosts: eighteen writes.
+void WriteAnOk(const char* path, bool flip) {
+    WritePrivateProfileString("Properties", "Default Host", "mail.example.org", path);
+    for (int i = 0; i < 8; ++i) {
+        const std::string key = "Host" + std::to_string(i);
+        const std::string host = "host" + std::to_string(i) + ".example.org";
+        WritePrivateProfileString("Hosts", key.c_str(), host.c_str(), path);
+    }
+    WritePrivateProfileString("Properties", "Interval", flip ? "60" : "90", path);
+    WritePrivateProfileString("Properties", "Automatic", "1", path);
+    for (const char* service : {"Echo", "Discard", "FTP", "Telnet", "SMTP", "Time Server"}) {
+        WritePrivateProfileString("Advanced", service, flip ? "1" : "0", path);
+    }
+    WritePrivateProfileString("Advanced", "All Services", "0", path);
+}
+
+// Arg 1: the OK's writes grouped as the Options command groups them; 0: each stored by itself.
+void BM_StoreAnOk(benchmark::State& state) {
+    const ProfileFile file(8);
+    const bool grouped = state.range(0) != 0;
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        if (grouped) {
+            ProfileChange change;
+            WriteAnOk(file.path(), flip);
+            benchmark::DoNotOptimize(change.Commit(nullptr));
+        } else {
+            WriteAnOk(file.path(), flip);
+        }
+    }
+}
+BENCHMARK(BM_StoreAnOk)->ArgName("grouped")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
