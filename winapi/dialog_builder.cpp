@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QValidator>
 #include <QVariant>
 #include <algorithm>
@@ -114,11 +115,10 @@ QWidget* CreateControl(const DialogControl& control, const QRect& place, QWidget
             return DropDownCombo(control, dialog);
         case DialogControlKind::AutoCheckBox:
             return new QCheckBox(text, dialog);
-        case DialogControlKind::AutoRadioButton: {
-            auto* radio = new QRadioButton(text, dialog);
-            radio->setAutoExclusive(false);  // its group decides, below
-            return radio;
-        }
+        case DialogControlKind::AutoRadioButton:
+            // Auto-exclusive, so that assistive technology knows it for a radio button; its
+            // group, below, decides which buttons exclude each other.
+            return new QRadioButton(text, dialog);
         case DialogControlKind::PushButton:
         case DialogControlKind::DefPushButton: {
             auto* button = new QPushButton(text, dialog);
@@ -128,6 +128,57 @@ QWidget* CreateControl(const DialogControl& control, const QRect& place, QWidget
         }
     }
     return nullptr;
+}
+
+// A check box or radio button no shorter than the indicator the style draws, centred on the
+// row the template gave it.
+QRect FitIndicator(QWidget* button, QRect place) {
+    const QStyle::PixelMetric metric = qobject_cast<QRadioButton*>(button) != nullptr
+                                           ? QStyle::PM_ExclusiveIndicatorHeight
+                                           : QStyle::PM_IndicatorHeight;
+    const int indicator = button->style()->pixelMetric(metric, nullptr, button);
+    if (place.height() < indicator) {
+        const QPoint centre = place.center();
+        place.setHeight(indicator);
+        place.moveCenter(centre);
+    }
+    return place;
+}
+
+// The Tab key enters a group of radio buttons at its checked button (the first, while none is
+// checked); the arrow keys move within the group.
+void TabToCheckedRadio(QButtonGroup* group, Qt::FocusPolicy tabPolicy) {
+    const auto update = [group, tabPolicy] {
+        QAbstractButton* entry = group->checkedButton();
+        if (entry == nullptr && !group->buttons().isEmpty()) {
+            entry = group->buttons().first();
+        }
+        for (QAbstractButton* button : group->buttons()) {
+            button->setFocusPolicy(button == entry ? tabPolicy : Qt::ClickFocus);
+        }
+    };
+    QObject::connect(group, &QButtonGroup::buttonToggled, group, update);
+    update();
+}
+
+// The label of a box: its text without the colon that ends it, as a screen reader reads it.
+QString LabelName(const QLabel* label) {
+    QString name = label->text();
+    if (name.endsWith(QLatin1Char(':'))) {
+        name.chop(1);
+    }
+    return name;
+}
+
+// A text box or combo box is named by the text static before it in the template.
+void NameByLabel(QWidget* box, QLabel* label) {
+    label->setBuddy(box);
+    if (auto* combo = qobject_cast<QComboBox*>(box)) {
+        // What has the focus, and so what a reader announces, is the combo box's own text box.
+        combo->lineEdit()->setAccessibleName(LabelName(label));
+    } else {
+        box->setAccessibleName(LabelName(label));
+    }
 }
 
 }  // namespace
@@ -164,9 +215,15 @@ std::vector<std::pair<int, QWidget*>> BuildDialog(const DialogTemplate& dialogTe
 
     std::vector<std::pair<int, QWidget*>> controls;
     QButtonGroup* radioGroup = nullptr;
+    std::vector<std::pair<QButtonGroup*, Qt::FocusPolicy>> radioGroups;
+    QLabel* label = nullptr;  // the text static that names the next box
     for (const DialogControl& control : dialogTemplate.controls) {
         QRect place = units.ToPixels(control.x, control.y, control.cx, control.cy);
         QWidget* widget = CreateControl(control, place, dialog);
+        if (control.kind == DialogControlKind::AutoCheckBox ||
+            control.kind == DialogControlKind::AutoRadioButton) {
+            place = FitIndicator(widget, place);
+        }
         if (auto* combo = qobject_cast<QComboBox*>(widget)) {
             // The template's height is the dropped list's; the box itself is one line high.
             const int boxHeight = combo->sizeHint().height();
@@ -189,12 +246,28 @@ std::vector<std::pair<int, QWidget*>> BuildDialog(const DialogTemplate& dialogTe
         if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
             if (radioGroup == nullptr) {
                 radioGroup = new QButtonGroup(dialog);
+                radioGroups.emplace_back(radioGroup, radio->focusPolicy());
             }
             radioGroup->addButton(radio);
+        }
+        if (control.kind == DialogControlKind::LeftText ||
+            control.kind == DialogControlKind::RightText) {
+            label = static_cast<QLabel*>(widget);
+        } else if (control.kind == DialogControlKind::Edit ||
+                   control.kind == DialogControlKind::DropDownCombo) {
+            if (label != nullptr) {
+                NameByLabel(widget, label);
+            }
+            label = nullptr;
+        } else {
+            label = nullptr;
         }
         if (control.id != IDC_STATIC) {
             controls.emplace_back(control.id, widget);
         }
+    }
+    for (const auto& [group, tabPolicy] : radioGroups) {
+        TabToCheckedRadio(group, tabPolicy);
     }
     return controls;
 }

@@ -1,0 +1,127 @@
+// Dialogs as assistive technology and the keyboard meet them: boxes named by their labels, radio
+// buttons that are radio buttons, the Tab key entering a group at its checked button, and check
+// boxes drawn whole however short the template made them.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTest>
+#include <QWidget>
+#include <memory>
+
+#include "res/resource.h"
+#include "tests/support/process_events.h"
+#include "winapi/dialog_builder.h"
+#include "winapi/dialog_template.h"
+
+namespace {
+
+// A page of the Options sheet built on its own, shown and active so that focus moves in it.
+class BuiltPage {
+public:
+    explicit BuiltPage(UINT templateId) : m_page(std::make_unique<QWidget>()) {
+        const DialogTemplate* pageTemplate = FindDialogTemplate(templateId);
+        if (pageTemplate == nullptr) {
+            ADD_FAILURE() << "no template " << templateId;
+            return;
+        }
+        m_template = pageTemplate;
+        m_controls = BuildDialog(*pageTemplate, m_page.get());
+        m_page->show();
+        QApplication::setActiveWindow(m_page.get());
+        ProcessEventsUntil([this] { return m_page->isActiveWindow(); });
+    }
+
+    QWidget* Control(int id) const {
+        for (const auto& [controlId, widget] : m_controls) {
+            if (controlId == id) {
+                return widget;
+            }
+        }
+        ADD_FAILURE() << "no control " << id;
+        return nullptr;
+    }
+    const DialogTemplate& Template() const { return *m_template; }
+    QWidget* Page() const { return m_page.get(); }
+
+private:
+    std::unique_ptr<QWidget> m_page;
+    const DialogTemplate* m_template = nullptr;
+    std::vector<std::pair<int, QWidget*>> m_controls;
+};
+
+QString AccessibleName(QWidget* widget) {
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+}
+
+TEST(DialogAccessibility, EachBoxIsNamedByTheLabelBeforeIt) {
+    const BuiltPage page(IDD_PROPERTIES);
+    auto* interval = qobject_cast<QLineEdit*>(page.Control(IDC_INTERVAL));
+    auto* host = qobject_cast<QComboBox*>(page.Control(IDC_HOST_COMBO));
+    ASSERT_NE(interval, nullptr);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(AccessibleName(interval), QString("Interval (s)"));
+    EXPECT_EQ(AccessibleName(host->lineEdit()), QString("Host"));
+
+    const auto labels = QAccessible::queryAccessibleInterface(host)->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0].first->text(QAccessible::Name), QString("Host:"));
+}
+
+TEST(DialogAccessibility, RadioButtonsAreRadioButtonsAndTabEntersTheirGroupAtTheCheckedOne) {
+    const BuiltPage page(IDD_PROPERTIES);
+    auto* manual = qobject_cast<QRadioButton*>(page.Control(IDC_MANUAL));
+    auto* automatic = qobject_cast<QRadioButton*>(page.Control(IDC_AUTOMATIC));
+    ASSERT_NE(manual, nullptr);
+    ASSERT_NE(automatic, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(manual)->role(), QAccessible::RadioButton);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(automatic)->role(), QAccessible::RadioButton);
+
+    for (QRadioButton* checked : {automatic, manual}) {
+        checked->setChecked(true);
+        QWidget* interval = page.Control(IDC_INTERVAL);
+        interval->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(ProcessEventsUntil([interval] { return interval->hasFocus(); }));
+        QTest::keyClick(interval, Qt::Key_Tab);
+        EXPECT_TRUE(checked->hasFocus()) << checked->text().toStdString();
+    }
+
+    // Within the group the arrow keys move, and the button moved to is the checked one.
+    QTest::keyClick(manual, Qt::Key_Down);
+    EXPECT_TRUE(automatic->hasFocus());
+    EXPECT_TRUE(automatic->isChecked());
+    EXPECT_FALSE(manual->isChecked());
+    QTest::keyClick(automatic, Qt::Key_Up);
+    EXPECT_TRUE(manual->hasFocus());
+    EXPECT_TRUE(manual->isChecked());
+}
+
+TEST(DialogAccessibility, ACheckBoxOrRadioButtonIsNeverShorterThanItsIndicator) {
+    for (const UINT id : {IDD_PROPERTIES, IDD_ADVANCED}) {
+        const BuiltPage page(id);
+        const DialogBaseUnits units = BaseUnitsOf(DialogFont(page.Template()));
+        for (const DialogControl& control : page.Template().controls) {
+            const bool radio = control.kind == DialogControlKind::AutoRadioButton;
+            if (!radio && control.kind != DialogControlKind::AutoCheckBox) {
+                continue;
+            }
+            QWidget* button = page.Control(control.id);
+            const int indicator = button->style()->pixelMetric(
+                radio ? QStyle::PM_ExclusiveIndicatorHeight : QStyle::PM_IndicatorHeight, nullptr,
+                button);
+            const QRect row = units.ToPixels(control.x, control.y, control.cx, control.cy);
+            EXPECT_GE(button->height(), indicator) << control.text;
+            EXPECT_GE(button->height(), row.height()) << control.text;
+            EXPECT_LE(std::abs(button->geometry().center().y() - row.center().y()), 1)
+                << control.text;
+        }
+    }
+}
+
+}  // namespace
