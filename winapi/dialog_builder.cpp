@@ -286,6 +286,8 @@ bool IsSortedCombo(const QComboBox* combo) {
 
 void SetStaticIcon(QLabel* label, HICON icon) {
     label->setProperty(kIconProperty, QVariant::fromValue(reinterpret_cast<quintptr>(icon)));
+    // A reader hears what the picture tells, not "image".
+    label->setAccessibleName(QString::fromUtf8(IconDescription(icon)));
     if (icon == nullptr) {
         label->clear();
         return;

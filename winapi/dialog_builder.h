@@ -39,6 +39,7 @@ bool SetTextLimit(QLineEdit* edit, int nMaxChars);
 // Whether the template asked the combo box to keep its list sorted.
 bool IsSortedCombo(const QComboBox* combo);
 
-// The picture of an icon static; a null icon clears it. The control takes the icon's size.
+// The picture of an icon static, and its description as the static's accessible name; a null
+// icon clears both. The control takes the icon's size.
 void SetStaticIcon(QLabel* label, HICON icon);
 HICON StaticIconOf(const QLabel* label);

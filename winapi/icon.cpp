@@ -3,8 +3,17 @@
 #include <QIcon>
 #include <map>
 
+namespace {
+
+// Never destroyed: handles stay valid for the whole process, as icon resources do.
+std::map<HICON, const char*>& Descriptions() {
+    static auto* descriptions = new std::map<HICON, const char*>;
+    return *descriptions;
+}
+
+}  // namespace
+
 HICON LoadIcon(UINT id) {
-    // Never destroyed: handles stay valid for the whole process, as icon resources do.
     static auto* loaded = new std::map<UINT, QIcon>;
     if (auto it = loaded->find(id); it != loaded->end()) {
         return &it->second;
@@ -17,7 +26,14 @@ HICON LoadIcon(UINT id) {
         if (icon.isNull()) {
             return nullptr;
         }
-        return &loaded->emplace(id, std::move(icon)).first->second;
+        const HICON handle = &loaded->emplace(id, std::move(icon)).first->second;
+        Descriptions()[handle] = resource.description;
+        return handle;
     }
     return nullptr;
+}
+
+const char* IconDescription(HICON icon) {
+    const auto it = Descriptions().find(icon);
+    return it != Descriptions().end() ? it->second : "";
 }

@@ -14,6 +14,8 @@ using HICON = const QIcon*;
 
 struct IconResource {
     UINT id;
+    // What the picture tells, for assistive technology where a window shows it.
+    const char* description;
     IconPicture picture;
 };
 
@@ -26,3 +28,6 @@ inline constexpr UINT IDI_WINLOGO = 32517;
 // Null for an id the table does not hold or whose picture cannot be read. Main thread only; needs
 // the QApplication.
 HICON LoadIcon(UINT id);
+
+// The description of an icon LoadIcon gave; empty for null.
+const char* IconDescription(HICON icon);

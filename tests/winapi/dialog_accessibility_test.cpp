@@ -1,6 +1,6 @@
 // Dialogs as assistive technology and the keyboard meet them: boxes named by their labels, radio
-// buttons that are radio buttons, the Tab key entering a group at its checked button, and check
-// boxes drawn whole however short the template made them.
+// buttons that are radio buttons, the Tab key entering a group at its checked button, icons
+// named by what they tell, and check boxes drawn whole however short the template made them.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -13,12 +13,14 @@
 #include <QStyle>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 
 #include "res/resource.h"
 #include "tests/support/process_events.h"
 #include "winapi/dialog_builder.h"
 #include "winapi/dialog_template.h"
+#include "winapi/icon.h"
 
 namespace {
 
@@ -122,6 +124,32 @@ TEST(DialogAccessibility, ACheckBoxOrRadioButtonIsNeverShorterThanItsIndicator) 
                 << control.text;
         }
     }
+}
+
+// The status window's icons tell a reader the state their lines are in; the About box's icon
+// what it shows.
+TEST(DialogAccessibility, AnIconStaticIsNamedByWhatItsPictureTells) {
+    const BuiltPage status(IDD_KEEPALIVE_DIALOG);
+    auto* icon = qobject_cast<QLabel*>(status.Control(IDC_ECHO_ICON));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(AccessibleName(icon), QString("Not selected")) << "the template's picture";
+    const struct {
+        UINT id;
+        const char* name;
+    } looks[] = {
+        {IDI_CONNECTED, "Connected"}, {IDI_NO_SERVICE, "Failed"}, {IDI_STOPPED, "Not selected"}};
+    for (const auto& look : looks) {
+        SetStaticIcon(icon, LoadIcon(look.id));
+        EXPECT_EQ(AccessibleName(icon), QString(look.name));
+    }
+    SetStaticIcon(icon, nullptr);
+    EXPECT_EQ(AccessibleName(icon), QString());
+
+    const BuiltPage about(IDD_ABOUTBOX);
+    const auto labels = about.Page()->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* label) {
+        return !label->pixmap().isNull() && AccessibleName(label) == QString("Tethrin");
+    }));
 }
 
 }  // namespace
