@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <string>
+#include <thread>
 
 #include "tests/desktop/tethrin_on_desktop.h"
 
@@ -18,6 +19,8 @@ const std::string kLostLine = "tethrin: lost the connection to the display; endi
 constexpr int kRuns = 5;
 // However long a worker takes to end, the exit sequence is over within this.
 constexpr auto kDesignedExitLimit = 3500ms;
+// How long Exit waits for a worker before it ends the worker by force.
+constexpr auto kWorkerExitWait = 3000ms;
 // Long enough to tell an end that came late from one that never came.
 constexpr auto kHangLimit = 30s;
 constexpr int kOptionsCommand = 2;
@@ -49,13 +52,17 @@ std::ostream& operator<<(std::ostream& out, const Loss& loss) {
 
 class DisplayLost : public TethrinOnDesktop {
 protected:
-    // A fresh session with the program in it, its icon shown and its probes under way.
-    void StartProbing(const Loss& loss) {
+    // A fresh session with the program in it, its icon shown and its probes under way; with
+    // `stuckFtp`, the FTP worker waits for a greeting that never comes.
+    void StartProbing(const Loss& loss, bool stuckFtp = false) {
         m_program.reset();
         m_servers.clear();
         m_desktop.reset();
         StartDesktop(loss.tray, loss.display);
         Serve("echo", EchoPayload);
+        if (stuckFtp) {
+            Serve("ftp", [](ServerSide& side) { side.ReadUntilEnd(); });
+        }
         StartTethrin(kAllServicesProfile);
         if (loss.tray == DesktopSession::Tray::XEmbed) {
             ASSERT_TRUE(WaitForIcon().has_value());
@@ -63,11 +70,25 @@ protected:
             ASSERT_TRUE(m_desktop->Watcher()->WaitForItem(10s).has_value());
         }
         ASSERT_GE(Server("echo").Finished(10, 10s).size(), 10u) << "the probes are not running";
+        if (stuckFtp) {
+            ASSERT_TRUE(WaitForStuckWorker()) << "the FTP worker is not held";
+        }
+    }
+
+    bool WaitForStuckWorker() {
+        const auto deadline = Clock::now() + 10s;
+        while (Server("ftp").Accepted() == 0) {
+            if (Clock::now() >= deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
     }
 
     // How long a quit signal takes to end the program here: what the bound scales from.
-    Clock::duration ExitByTermTime(const Loss& loss) {
-        StartProbing(loss);
+    Clock::duration ExitByTermTime(const Loss& loss, bool stuckFtp = false) {
+        StartProbing(loss, stuckFtp);
         if (HasFatalFailure()) {
             return {};
         }
@@ -85,18 +106,22 @@ protected:
         }
     }
 
-    // From the display's end to the program's: status 1, the one line, in time.
-    void ExpectEndsAfterTheLoss(const Loss& loss, Clock::duration limit) {
+    // From the display's end to the program's: status 1, the one line, in time. Returns how
+    // long it took.
+    Clock::duration ExpectEndsAfterTheLoss(const Loss& loss, Clock::duration limit) {
         const auto lost = Clock::now();
         EndDisplay(loss);
         const std::optional<int> status = m_program->WaitForExit(kHangLimit);
         const auto took = Clock::now() - lost;
-        ASSERT_TRUE(status.has_value()) << "still running";
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << Described(*status);
+        EXPECT_TRUE(status.has_value()) << "still running";
+        if (status) {
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << Described(*status);
+        }
         EXPECT_EQ(m_program->StandardError(), kLostLine);
         EXPECT_LE(took, limit)
             << "took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
             << " ms";
+        return took;
     }
 };
 
@@ -159,6 +184,24 @@ TEST_F(DisplayLost, WithTheMenuOrABoxOpenTheProgramEndsTheSameWay) {
             ASSERT_TRUE(X().WaitForWindow(Pid(), c.title, 10s).has_value());
         }
         ExpectEndsAfterTheLoss(killed, limit);
+    }
+}
+
+// A worker held in a conversation: the end the loss runs waits for it as Exit does, then ends it
+// by force, and the program still ends in time. Sooner would mean that Exit did not run.
+TEST_F(DisplayLost, WithAWorkerStuckTheEndWaitsForItAsExitDoesAndStillComesInTime) {
+    const Loss losses[] = {
+        {"XServerKilled", DesktopSession::Display::X, DesktopSession::Tray::XEmbed, SIGKILL},
+        {"CompositorKilled", DesktopSession::Display::Wayland, DesktopSession::Tray::StatusNotifier,
+         SIGKILL},
+    };
+    for (const Loss& loss : losses) {
+        SCOPED_TRACE(loss.name);
+        const Clock::duration limit = ExitByTermTime(loss, true) + kDesignedExitLimit;
+        ASSERT_FALSE(HasFatalFailure());
+        StartProbing(loss, true);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_GE(ExpectEndsAfterTheLoss(loss, limit), kWorkerExitWait);
     }
 }
 
