@@ -3,6 +3,7 @@
 #include "app/keepalive_dlg.h"
 #include "app/single_instance.h"
 #include "res/resource.h"
+#include "system/display_connection.h"
 #include "system/quit_signals.h"
 #include "winapi/message_box.h"
 #include "winapi/modal_loop.h"
@@ -26,6 +27,15 @@ BOOL CKeepAliveApp::InitInstance() {
     const HWND mainWindow = m_pKeepAliveDlg->GetSafeHwnd();
     InstallQuitSignals([mainWindow] {
         AfterModalLoops([mainWindow] { PostMessage(mainWindow, WM_COMMAND, ID_TRAY_EXIT, 0); });
+    });
+    // Qt ends the process as soon as a lost display has been said: Exit runs at once, inside any
+    // menu or box that is open, since nothing returns into them. A window already gone has been
+    // through it.
+    InstallDisplayLost([this] {
+        if (m_pMainWnd != nullptr) {
+            m_pMainWnd->SendMessage(WM_COMMAND, ID_TRAY_EXIT, 0);
+        }
+        ExitInstance();
     });
     if (m_nInstanceSocket >= 0) {
         AnswerLaterStarts(m_nInstanceSocket, mainWindow);

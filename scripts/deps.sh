@@ -14,7 +14,7 @@ packages=(
   # screenshots, a private session bus, Xlib for the harness, and one font for Qt to draw text.
   xvfb trayer xdotool imagemagick dbus-daemon libx11-dev fonts-dejavu-core
   # A window manager, for windows minimised and closed as on a desktop; the X events that
-  # tell of a tray host coming and going.
+  # tell of a tray host coming and going, and whether the program's X connection has broken.
   openbox libxcb1-dev
   # Icons drawn at any size from their SVG forms; a read-only mount for the autostart test.
   qt6-svg-dev mount

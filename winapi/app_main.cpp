@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "system/display_connection.h"
 #include "system/qt_options.h"
 #include "system/quit_signals.h"
 #include "winapi/help_viewer.h"
@@ -29,15 +30,19 @@ bool HasDisplay() {
 // Creates the QApplication, runs InitInstance and the loop, and ends with ExitInstance.
 int RunApplication(int argc, char** argv) {
     QApplication application(argc, argv);
+    DisplayOpened();
     QApplication::setQuitOnLastWindowClosed(false);
     InstallQuitSignals([] { AfxPostQuitMessage(0); });
+    CWinApp* app = AfxGetApp();
+    InstallDisplayLost([app] { app->ExitInstance(); });
     BrowserHelpViewer helpViewer;
     HelpViewer* previousViewer = SetHelpViewer(&helpViewer);
-    CWinApp* app = AfxGetApp();
     int exitCode = 0;
     if (app->InitInstance()) {
         exitCode = QApplication::exec();
     }
+    // From here a lost display only ends the process: ExitInstance runs below, once.
+    InstallDisplayLost({});
     app->ExitInstance();
     SetHelpViewer(previousViewer);
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
@@ -52,6 +57,7 @@ int RunApplication(int argc, char** argv) {
 
 int AfxWinMain(int argc, char** argv) {
     CatchQuitSignals();
+    WatchDisplayConnection("tethrin");
     // A platform or a display the user names is Qt's to use, with no fallback of ours.
     if (!HasDisplay() && !NamesPlatformOrDisplay(argc, argv)) {
         // The probes keep the line alive with no window at all.

@@ -88,8 +88,8 @@ TEST_F(ProgramCommandLine, QtsPlatformOptionReachesQt) {
     ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X31999"));
     // The display named in the environment is not there: only the option keeps Qt off it.
     const Ended without = Run(TETHRIN_PROGRAM, {{}, {"DISPLAY=:31999"}, "without-"});
-    EXPECT_NE(without.status, 0);
-    EXPECT_NE(without.err.find("could not connect to display"), std::string::npos) << without.err;
+    EXPECT_EQ(without.status, 1);
+    EXPECT_EQ(without.err, "tethrin: cannot open the X display :31999\n");
 
     ProgramProcess process(TETHRIN_PROGRAM, m_home,
                            ProgramOptions{{"-platform", "offscreen"}, {"DISPLAY=:31999"}, "with-"});

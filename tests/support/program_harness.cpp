@@ -115,7 +115,10 @@ ProgramProcess::~ProgramProcess() {
 }
 
 void ProgramProcess::Signal(int signo) const {
-    kill(m_pid, signo);
+    // Once reaped, the number may be another process's.
+    if (!m_status) {
+        kill(m_pid, signo);
+    }
 }
 
 std::optional<int> ProgramProcess::WaitForExit(std::chrono::milliseconds timeout) {

@@ -41,6 +41,7 @@ public:
     ProgramProcess& operator=(const ProgramProcess&) = delete;
 
     pid_t Pid() const { return m_pid; }
+    // Nothing once WaitForExit has seen the end.
     void Signal(int signo) const;
     // The wait status once the process has ended within `timeout`, else nothing.
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout);

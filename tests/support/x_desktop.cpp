@@ -125,6 +125,15 @@ void XDesktop::StartTrayHost() {
     }
 }
 
+void XDesktop::EndServer(int signo) {
+    if (m_display != nullptr) {
+        XCloseDisplay(AsDisplay(m_display));
+        m_display = nullptr;
+    }
+    m_server->Signal(signo);
+    m_server->WaitForExit(5s);
+}
+
 XDesktop::~XDesktop() {
     // Clients first, so that the server does not end under them.
     m_trayHost.reset();

@@ -47,6 +47,10 @@ public:
     const ProgramProcess* TrayHostProcess() const { return m_trayHost.get(); }
     // A tray host started late, as a panel started after the program; throws as the constructor.
     void StartTrayHost();
+    // Ends the X server with `signo` (SIGKILL for a crash, SIGTERM for a logout) and waits for its
+    // end. The test's own connection is closed first, so that the loss is its clients' alone;
+    // nothing but the destructor may be called after it.
+    void EndServer(int signo);
 
     // The viewable window of `pid` that the tray host has embedded, if there is one now.
     std::optional<XWindow> TrayIconOf(pid_t pid);

@@ -1,5 +1,6 @@
 // AfxWinMain, each run in a child process of its own: the offscreen fallback and its one line,
-// InitInstance's two answers, the quit's exit code, and the main window's end.
+// InitInstance's two answers, the quit's exit code, the main window's end, a display that cannot
+// be opened and one that is lost.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 
 namespace {
 
+using testing::MatchesRegex;
 using testing::StrEq;
 
 const std::string kNoDisplayLine =
@@ -152,6 +154,32 @@ TEST_F(AfxWinMainDeathTest, APlatformOnTheCommandLineIsQtsToUseWithNoFallback) {
                     },
                     false, {"-platform", "minimal"}),
                 testing::ExitedWithCode(0), StrEq("minimal\nExitInstance\n"));
+}
+
+// What Qt says last from its event loop when the X server has gone, before its own exit(1).
+TEST_F(AfxWinMainDeathTest, ALostDisplayBeforeTheProgramsOwnCallbackEndsWithOneAfterExitInstance) {
+    EXPECT_EXIT(RunMain([] {
+                    QTimer::singleShot(0, [] {
+                        qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+                        std::exit(98);
+                    });
+                    return TRUE;
+                }),
+                testing::ExitedWithCode(1),
+                StrEq(kNoDisplayLine +
+                      "tethrin: lost the connection to the display; ending\nExitInstance\n"));
+}
+
+TEST_F(AfxWinMainDeathTest, APlatformThatCannotStartIsOneLineAndStatusOneBeforeInitInstance) {
+    EXPECT_EXIT(RunMain(
+                    [] {
+                        std::fputs("InitInstance\n", stderr);
+                        return TRUE;
+                    },
+                    false, {"-platform", "nonsense"}),
+                testing::ExitedWithCode(1),
+                MatchesRegex("tethrin: Qt has no platform named \"nonsense\"; its platforms are "
+                             "[a-z0-9, -]*minimal[a-z0-9, -]*\n"));
 }
 
 }  // namespace
