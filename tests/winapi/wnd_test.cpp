@@ -1,5 +1,5 @@
-// Posted messages: from any thread into WindowProc on the main thread, in order; dropped once
-// the window is gone; the main window's end ends the event loop.
+// Posted messages: from any thread into WindowProc on the main thread, in order, a burst of them
+// for one event; dropped once the window is gone; the main window's end ends the event loop.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -65,6 +65,68 @@ TEST(PostMessageToWindow, PostsFromOtherThreadsArriveOnTheMainThreadInOrder) {
         ASSERT_TRUE(r.lParam == 1 || r.lParam == 2);
         EXPECT_EQ(r.wParam, next[r.lParam]++) << "from thread " << r.lParam;
     }
+}
+
+// Counts the events of the program's own types (Qt's user range) that reach any object.
+class OwnEventCounter : public QObject {
+public:
+    OwnEventCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~OwnEventCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        count += e->type() >= QEvent::User && e->type() <= QEvent::MaxUser ? 1 : 0;
+        return false;
+    }
+};
+
+TEST(PostMessageToWindow, ABurstOfPostsWakesTheMainThreadOnce) {
+    RecordingWnd wnd;
+    const HWND hwnd = wnd.GetSafeHwnd();
+    constexpr int kBurst = 100;
+    std::thread poster([hwnd] {
+        for (int i = 0; i < kBurst; ++i) {
+            PostMessage(hwnd, WM_TEST, static_cast<WPARAM>(i), 0);
+        }
+    });
+    poster.join();
+    OwnEventCounter events;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return wnd.received.size() >= kBurst; }));
+    EXPECT_EQ(events.count, 1);
+    for (int i = 0; i < kBurst; ++i) {
+        EXPECT_EQ(wnd.received[static_cast<std::size_t>(i)].wParam, static_cast<WPARAM>(i));
+    }
+
+    // Once the queue is empty again, the next post brings an event of its own.
+    ASSERT_TRUE(PostMessage(hwnd, WM_TEST, kBurst, 0));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return wnd.received.size() > kBurst; }));
+    EXPECT_EQ(events.count, 2);
+}
+
+// A handler that runs an event loop of its own, as a modal dialog does.
+class NestedLoopWnd : public RecordingWnd {
+public:
+    bool secondArrivedInside = false;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        RecordingWnd::WindowProc(message, wParam, lParam);
+        if (message == WM_TEST && wParam == 1) {
+            secondArrivedInside = ProcessEventsUntil([&] { return received.size() >= 2; });
+        }
+        return 0;
+    }
+};
+
+TEST(PostMessageToWindow, AModalLoopInAHandlerGetsTheMessagesQueuedBehindIt) {
+    NestedLoopWnd wnd;
+    ASSERT_TRUE(PostMessage(wnd.GetSafeHwnd(), WM_TEST, 1, 0));
+    ASSERT_TRUE(PostMessage(wnd.GetSafeHwnd(), WM_TEST, 2, 0));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return wnd.received.size() >= 2; }));
+    EXPECT_TRUE(wnd.secondArrivedInside);
+    ASSERT_EQ(wnd.received.size(), 2u);
+    EXPECT_EQ(wnd.received[1].wParam, 2u);
 }
 
 TEST(PostMessageToWindow, NothingArrivesBeforeTheEventLoopRuns) {
