@@ -169,18 +169,31 @@ protected:
         if (e->type() != PostedMessagesType()) {
             return QObject::event(e);
         }
-        while (m_owner != nullptr) {
+        // Only what was queued by now, so that a thread that keeps posting cannot hold this
+        // event (and a processEvents around it) for ever.
+        std::size_t due;
+        {
+            std::lock_guard guard(m_queueLock);
+            due = m_posted.size();
+        }
+        for (; due > 0 && m_owner != nullptr; --due) {
             MSG msg;
             {
                 std::lock_guard guard(m_queueLock);
                 if (m_posted.empty()) {
-                    m_eventPosted = false;
-                    break;
+                    break;  // a modal loop in a handler took the rest
                 }
                 msg = m_posted.front();
                 m_posted.pop_front();
             }
             Dispatch(msg.message, msg.wParam, msg.lParam);
+        }
+        if (m_owner != nullptr) {
+            std::lock_guard guard(m_queueLock);
+            m_eventPosted = !m_posted.empty();
+            if (m_eventPosted) {
+                QCoreApplication::postEvent(this, new QEvent(PostedMessagesType()));
+            }
         }
         return true;
     }
