@@ -21,6 +21,7 @@
 #include <mutex>
 #include <vector>
 
+#include "system/profile_file.h"
 #include "winapi/app_main.h"
 #include "winapi/post_message.h"
 #include "winapi/win_app.h"
@@ -108,6 +109,8 @@ public:
         if (auto* dispatcher = QAbstractEventDispatcher::instance(thread())) {
             connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
                 if (m_dispatchDepth > 0) {
+                    // Time passes in that loop: what the handler has read may change.
+                    ProfileReadTurn::LookAgain();
                     std::lock_guard guard(m_queueLock);
                     if (!m_posted.empty()) {
                         QCoreApplication::postEvent(this, new QEvent(PostedMessagesType()));
@@ -219,7 +222,11 @@ private:
             return;
         }
         ++m_dispatchDepth;
-        m_owner->WindowProc(message, wParam, lParam);
+        {
+            // A message (a timer's tick reading every selection) looks at the settings file once.
+            const ProfileReadTurn turn;
+            m_owner->WindowProc(message, wParam, lParam);
+        }
         if (--m_dispatchDepth == 0 && m_owner == nullptr) {
             deleteLater();
         }

@@ -1,17 +1,27 @@
 // Posted messages: from any thread into WindowProc on the main thread, in order, a burst of them
-// for one event; dropped once the window is gone; the main window's end ends the event loop.
+// for one event, each message one look at the settings file; dropped once the window is gone; the
+// main window's end ends the event loop.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
+
 #include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "system/profile_file_testing.h"
+#include "tests/support/file_text.h"
 #include "tests/support/process_events.h"
 #include "tests/support/recording_wnd.h"
 #include "winapi/post_message.h"
+#include "winapi/private_profile.h"
 #include "winapi/win_app.h"
 #include "winapi/wnd.h"
 
@@ -127,6 +137,44 @@ TEST(PostMessageToWindow, AModalLoopInAHandlerGetsTheMessagesQueuedBehindIt) {
     EXPECT_TRUE(wnd.secondArrivedInside);
     ASSERT_EQ(wnd.received.size(), 2u);
     EXPECT_EQ(wnd.received[1].wParam, 2u);
+}
+
+// Reads the six keys of a settings file on every message, noting what they cost.
+class ProfileReadingWnd : public RecordingWnd {
+public:
+    explicit ProfileReadingWnd(std::string path) : m_path(std::move(path)) {}
+    std::vector<std::pair<UINT, std::uint64_t>> reads;  // the keys' sum, the looks they took
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        const std::uint64_t before = ProfileFileLooks();
+        UINT sum = 0;
+        for (const char* key : {"k1", "k2", "k3", "k4", "k5", "k6"}) {
+            sum += GetPrivateProfileInt("A", key, 0, m_path.c_str());
+        }
+        reads.emplace_back(sum, ProfileFileLooks() - before);
+        return RecordingWnd::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    std::string m_path;
+};
+
+TEST(PostMessageToWindow, AMessageLooksAtTheSettingsFileOnceAndTheNextSeesAChange) {
+    std::string folder = (std::filesystem::temp_directory_path() / "tethrin-wnd-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/tethrin.INI";
+    WriteWholeFile(path, "[A]\nk1=1\nk2=2\nk3=3\nk4=4\nk5=5\nk6=6\n");
+    ProfileReadingWnd wnd(path);
+    ASSERT_TRUE(PostMessage(wnd.GetSafeHwnd(), WM_TEST, 0, 0));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return wnd.reads.size() >= 1; }));
+    // Another process's change, of another size.
+    WriteWholeFile(path, "[A]\nk1=10\nk2=2\nk3=3\nk4=4\nk5=5\nk6=6\n");
+    ASSERT_TRUE(PostMessage(wnd.GetSafeHwnd(), WM_TEST, 0, 0));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return wnd.reads.size() >= 2; }));
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(wnd.reads[0], std::make_pair(21u, std::uint64_t{1}));
+    EXPECT_EQ(wnd.reads[1], std::make_pair(30u, std::uint64_t{1}));
 }
 
 TEST(PostMessageToWindow, NothingArrivesBeforeTheEventLoopRuns) {
