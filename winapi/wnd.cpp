@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QObject>
+#include <QThreadPool>
 #include <QTimerEvent>
 #include <QWidget>
 #include <QWindow>
@@ -259,6 +260,9 @@ BOOL CWnd::AttachWidget(QWidget* widget, bool ownsWidget) {
     if (widget == nullptr || m_pTarget) {
         return FALSE;
     }
+    // Painting a window hands large image work to Qt's shared pool; idle threads of that pool
+    // would wake to end themselves 30 s later, between two passes. Kept, they sleep until used.
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
     m_pWidget = widget;
     m_bOwnsWidget = ownsWidget;
     m_pTarget = std::make_unique<WindowMessageTarget>(this);

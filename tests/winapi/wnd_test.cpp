@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
@@ -175,6 +176,12 @@ TEST(PostMessageToWindow, AMessageLooksAtTheSettingsFileOnceAndTheNextSeesAChang
     std::filesystem::remove_all(folder);
     EXPECT_EQ(wnd.reads[0], std::make_pair(21u, std::uint64_t{1}));
     EXPECT_EQ(wnd.reads[1], std::make_pair(30u, std::uint64_t{1}));
+}
+
+TEST(WindowPainting, LeavesQtsPoolThreadsAsleepInsteadOfWakingToEnd) {
+    QThreadPool::globalInstance()->setExpiryTimeout(30000);
+    RecordingWnd wnd;
+    EXPECT_LT(QThreadPool::globalInstance()->expiryTimeout(), 0);
 }
 
 TEST(PostMessageToWindow, NothingArrivesBeforeTheEventLoopRuns) {
