@@ -49,3 +49,23 @@ bool PlainConversation(const Conversation& conversation, std::uint16_t port) {
     ok = ok && ::shutdown(fd, SHUT_RDWR) == 0;
     return ::close(fd) == 0 && ok;
 }
+
+LoopbackServer::Script WellPlayedServer(TagService service) {
+    switch (service) {
+        case Echo:
+            return EchoPayload;
+        case Discard:
+            return [](ServerSide&) {};
+        case Ftp:
+        case Smtp:
+            return [](ServerSide& side) { side.Send("220 ready\r\n"); };
+        case Telnet:
+            return [](ServerSide& side) { side.Send("\xff\xfd\x18\xff\xfd\x20"); };
+        case TimeServer:
+            return [](ServerSide& side) {
+                side.Send("Mon Jan  1 00:00:00 2024\r\n");
+                side.CloseSending();
+            };
+    }
+    return {};
+}

@@ -51,27 +51,6 @@ std::int64_t ProcessCpuNs() {
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// Each server plays its service well, so every conversation completes.
-LoopbackServer::Script ServerFor(TagService service) {
-    switch (service) {
-        case Echo:
-            return EchoPayload;
-        case Discard:
-            return [](ServerSide&) {};
-        case Ftp:
-        case Smtp:
-            return [](ServerSide& side) { side.Send("220 ready\r\n"); };
-        case Telnet:
-            return [](ServerSide& side) { side.Send("\xff\xfd\x18\xff\xfd\x20"); };
-        case TimeServer:
-            return [](ServerSide& side) {
-                side.Send("Mon Jan  1 00:00:00 2024\r\n");
-                side.CloseSending();
-            };
-    }
-    return {};
-}
-
 // The main window's stand-in: messages arrive from the worker and wait for this thread.
 class QueueSink : public MessageSink {
 public:
@@ -109,7 +88,7 @@ struct Servers {
         std::map<std::string, std::uint16_t> ports;
         for (int i = 0; i < kTagServiceCount; ++i) {
             const TagService service = static_cast<TagService>(i);
-            byService[i] = std::make_unique<LoopbackServer>(ServerFor(service));
+            byService[i] = std::make_unique<LoopbackServer>(WellPlayedServer(service));
             ports[kTagServices[service].portLookupName] = byService[i]->Port();
         }
         services = std::make_unique<TestServices>(ports);

@@ -3,19 +3,37 @@
 //   start-up  time from start to the first probe (the event loop's first idle turn), peak memory,
 //             and the time SIGTERM takes to end the program with idle workers;
 //   idle      CPU time of the whole process over a window between two passes;
-//   busy      echo conversations per second with an interval of 0, against a plain loop of the
-//             same socket calls in this process, in alternating rounds.
-// Needs root. Usage: program_bench [idle window in seconds, default 60]
+//   busy      with an interval of 0, echo only, against a plain loop of the same socket calls in
+//             this process, in alternating rounds: conversations a second, CPU per conversation
+//             (the whole process against the loop's thread), the main thread's share of a core,
+//             and a conversation's wall time as the server sees it (accept to the client's end);
+//   six       CPU per pass at an interval of 2 s with all six services, against six plain
+//             conversations;
+//   between   the context switches of every thread of the program over a window between two
+//             passes at an interval of 60 s: offscreen and on Xvfb, status window shown and not.
+// Needs root. Usage: program_bench [idle window in seconds, default 60; at most 50 of it between
+// passes] [program, default the one built beside this] [parts, default
+// start,busy,six,between,idle]
 #include <signal.h>
 #include <stdlib.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/plain_conversation.h"
 #include "bench/whole_program.h"
+#include "services/tag_services.h"
+#include "tests/support/desktop_session.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/program_harness.h"
 
@@ -24,14 +42,14 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-void StartUp(int runs) {
+void StartUp(const std::string& path, int runs) {
     std::vector<double> toFirstProbe, peakKb, toExit;
     for (int run = 0; run < runs; ++run) {
         FreshNetwork();
         LoopbackServer echo(EchoPayload, {EchoPort(), true});
         ConfigHome home(EchoOnlyProfile(3600));
         const auto started = Clock::now();
-        ProgramProcess program(TETHRIN_PROGRAM, home.path);
+        ProgramProcess program(path, home.path);
         const std::vector<ServerRecord> first = echo.Finished(1, 5s);
         if (first.empty()) {
             std::fprintf(stderr, "program_bench: no first probe\n%s",
@@ -52,11 +70,11 @@ void StartUp(int runs) {
     std::printf("  SIGTERM to exit, idle     %8.1f ms\n", Median(toExit));
 }
 
-void Idle(int windowSeconds) {
+void Idle(const std::string& path, int windowSeconds) {
     FreshNetwork();
     LoopbackServer echo(EchoPayload, {EchoPort(), true});
     ConfigHome home(EchoOnlyProfile(3600));
-    ProgramProcess program(TETHRIN_PROGRAM, home.path);
+    ProgramProcess program(path, home.path);
     echo.Finished(1, 5s);
     std::this_thread::sleep_for(1s);
     const std::uint64_t before = program.CpuTimeNs();
@@ -69,35 +87,249 @@ void Idle(int windowSeconds) {
                 static_cast<double>(used) / 1e6);
 }
 
-void Busy(int rounds, std::chrono::seconds span) {
-    std::vector<double> programRate, plainRate;
+// CPU time of the calling thread, in nanoseconds: the plain loop's side of a ratio.
+std::uint64_t ThreadCpuNs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
+           static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+// CPU time of the process's main thread so far, in nanoseconds (schedstat's first field).
+std::uint64_t MainThreadCpuNs(pid_t pid) {
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                            "/schedstat");
+    std::uint64_t ns = 0;
+    schedstat >> ns;
+    return ns;
+}
+
+// Each thread's context switches so far (voluntary and not), by thread id, with its name.
+std::map<std::string, std::uint64_t> ContextSwitches(pid_t pid) {
+    std::map<std::string, std::uint64_t> byThread;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+        std::ifstream status(task.path() / "status");
+        std::string name;
+        std::uint64_t switches = 0;
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("Name:", 0) == 0) {
+                name = line.substr(line.find_first_not_of(" \t", 5));
+            } else if (line.find("ctxt_switches:") != std::string::npos) {
+                switches += std::stoull(line.substr(line.find(':') + 1));
+            }
+        }
+        byThread[task.path().filename().string() + " " + name] = switches;
+    }
+    return byThread;
+}
+
+// The server's view of each conversation, accept to the client's end, in microseconds.
+std::vector<double> ServerSideUs(const std::vector<ServerRecord>& records, std::size_t from) {
+    std::vector<double> us;
+    for (std::size_t i = from; i < records.size(); ++i) {
+        us.push_back(Ms(records[i].ended - records[i].accepted) * 1000.0);
+    }
+    return us;
+}
+
+void Busy(const std::string& path, int rounds, std::chrono::seconds span) {
+    std::vector<double> programRate, plainRate, programCpuUs, plainCpuUs, mainShare, programWall,
+        plainWall, pacedCpuUs, pacedWall;
     for (int round = 0; round < rounds; ++round) {
         FreshNetwork();
         LoopbackServer echo(EchoPayload, {EchoPort(), false});
         {
             ConfigHome home(EchoOnlyProfile(0));
-            ProgramProcess program(TETHRIN_PROGRAM, home.path);
+            ProgramProcess program(path, home.path);
             echo.Finished(1, 5s);
             const std::size_t start = echo.Finished(0).size();
+            const std::uint64_t cpu = program.CpuTimeNs();
+            const std::uint64_t mainCpu = MainThreadCpuNs(program.Pid());
+            const auto began = Clock::now();
             std::this_thread::sleep_for(span);
-            const std::size_t done = echo.Finished(0).size() - start;
+            const std::vector<ServerRecord> records = echo.Finished(0);
+            const double done = static_cast<double>(records.size() - start);
+            const double used = static_cast<double>(program.CpuTimeNs() - cpu);
+            const double mainUsed = static_cast<double>(MainThreadCpuNs(program.Pid()) - mainCpu);
+            const double elapsedNs = Ms(Clock::now() - began) * 1e6;
             program.Signal(SIGTERM);
             program.WaitForExit(5s);
-            programRate.push_back(static_cast<double>(done) / static_cast<double>(span.count()));
+            programRate.push_back(done / static_cast<double>(span.count()));
+            programCpuUs.push_back(used / done / 1000.0);
+            mainShare.push_back(100.0 * mainUsed / elapsedNs);
+            programWall.push_back(Median(ServerSideUs(records, start)));
         }
+        const std::size_t start = echo.Finished(0).size();
         long done = 0;
+        const std::uint64_t cpu = ThreadCpuNs();
         const auto until = Clock::now() + span;
         while (Clock::now() < until && PlainConversation(ConversationOf(Echo), EchoPort())) {
             ++done;
         }
+        plainCpuUs.push_back(static_cast<double>(ThreadCpuNs() - cpu) / static_cast<double>(done) /
+                             1000.0);
         plainRate.push_back(static_cast<double>(done) / static_cast<double>(span.count()));
+        plainWall.push_back(Median(ServerSideUs(echo.Finished(done), start)));
+
+        // The same loop at the program's pace, one conversation each 10 ms: what a conversation
+        // costs after the machine has had time to forget it.
+        const std::size_t pacedStart = echo.Finished(0).size();
+        long paced = 0;
+        const std::uint64_t pacedCpu = ThreadCpuNs();
+        const auto pacedUntil = Clock::now() + span;
+        for (auto next = Clock::now(); next < pacedUntil; next += 10ms) {
+            std::this_thread::sleep_until(next);
+            paced += PlainConversation(ConversationOf(Echo), EchoPort()) ? 1 : 0;
+        }
+        pacedCpuUs.push_back(static_cast<double>(ThreadCpuNs() - pacedCpu) /
+                             static_cast<double>(paced) / 1000.0);
+        pacedWall.push_back(Median(ServerSideUs(echo.Finished(pacedStart + paced), pacedStart)));
     }
-    const double program = Median(programRate), plain = Median(plainRate);
+    const double cpu = Median(programCpuUs), plainCpu = Median(plainCpuUs);
+    const double wall = Median(programWall), plainWallUs = Median(plainWall);
     std::printf("busy, interval 0, echo only (median of %d rounds of %lld s)\n", rounds,
                 static_cast<long long>(span.count()));
-    std::printf("  program                   %8.0f conversations/s\n", program);
-    std::printf("  plain loop                %8.0f conversations/s\n", plain);
-    std::printf("  ratio                     %8.2f (target at least 0.70)\n", program / plain);
+    std::printf("  program                   %8.0f conversations/s (one pass each 10 ms at most)\n",
+                Median(programRate));
+    std::printf("  plain loop                %8.0f conversations/s\n", Median(plainRate));
+    std::printf(
+        "  CPU per conversation      %8.1f us, plain %6.1f us, ratio %5.2f (target <= 1.5)\n", cpu,
+        plainCpu, cpu / plainCpu);
+    std::printf("  plain at the program's pace  CPU %6.1f us, wall %6.1f us\n", Median(pacedCpuUs),
+                Median(pacedWall));
+    std::printf("  main thread               %8.1f %% of a core (target <= 10)\n",
+                Median(mainShare));
+    std::printf(
+        "  server's wall time        %8.1f us, plain %6.1f us, ratio %5.2f (target <= 1.15)\n",
+        wall, plainWallUs, wall / plainWallUs);
+}
+
+std::string AllServicesProfile(int interval) {
+    std::string profile =
+        "[Properties]\nDefault Host=127.0.0.1\nInterval=" + std::to_string(interval) +
+        "\nAutomatic=1\n[Advanced]\n";
+    for (const TagServiceInfo& row : kTagServices) {
+        profile += std::string(row.profileKey) + "=1\n";
+    }
+    return profile;
+}
+
+// Every server has finished at least count conversations (within the limit).
+bool AllFinished(std::vector<std::unique_ptr<LoopbackServer>>& servers, std::size_t count) {
+    for (auto& server : servers) {
+        if (server->Finished(count, 10s).size() < count) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SixServices(const std::string& path, int rounds, int passes) {
+    constexpr int kInterval = 2;
+    constexpr int kPlainSets = 50;
+    std::vector<double> programUs, plainUs;
+    for (int round = 0; round < rounds; ++round) {
+        FreshNetwork();
+        std::vector<std::unique_ptr<LoopbackServer>> servers;
+        for (int i = 0; i < kTagServiceCount; ++i) {
+            const auto service = static_cast<TagService>(i);
+            servers.push_back(std::make_unique<LoopbackServer>(
+                WellPlayedServer(service),
+                LoopbackServer::Options{ServicePort(kTagServices[service].portLookupName), false}));
+        }
+        {
+            ConfigHome home(AllServicesProfile(kInterval));
+            ProgramProcess program(path, home.path);
+            if (!AllFinished(servers, 1)) {
+                std::fprintf(stderr, "program_bench: no first pass of six\n%s",
+                             program.StandardError().c_str());
+                std::exit(1);
+            }
+            const std::uint64_t cpu = program.CpuTimeNs();
+            AllFinished(servers, 1 + static_cast<std::size_t>(passes));
+            programUs.push_back(static_cast<double>(program.CpuTimeNs() - cpu) / passes / 1000.0);
+            program.Signal(SIGTERM);
+            program.WaitForExit(5s);
+        }
+        const std::uint64_t cpu = ThreadCpuNs();
+        for (int set = 0; set < kPlainSets; ++set) {
+            for (int i = 0; i < kTagServiceCount; ++i) {
+                const auto service = static_cast<TagService>(i);
+                PlainConversation(ConversationOf(service), servers[i]->Port());
+            }
+        }
+        plainUs.push_back(static_cast<double>(ThreadCpuNs() - cpu) / kPlainSets / 1000.0);
+    }
+    const double program = Median(programUs), plain = Median(plainUs);
+    std::printf("six services, interval %d s (median of %d rounds of %d passes)\n", kInterval,
+                rounds, passes);
+    std::printf(
+        "  CPU per pass              %8.1f us, six plain %6.1f us, ratio %5.2f (target <= 1.5)\n",
+        program, plain, program / plain);
+}
+
+// The context switches of the program's threads over a window between its first two passes, at
+// an interval of 60 s, with the program started by launch.
+template <typename Launch>
+void BetweenPasses(const char* where, int windowSeconds, Launch launch) {
+    FreshNetwork();
+    LoopbackServer echo(EchoPayload, {EchoPort(), true});
+    ConfigHome home(EchoOnlyProfile(60));
+    const std::unique_ptr<ProgramProcess> program = launch(home.path);
+    if (echo.Finished(1, 10s).empty()) {
+        std::printf("between passes, %s: no first pass\n", where);
+        return;
+    }
+    std::this_thread::sleep_for(2s);  // the first pass's aftermath: looks, painting
+    const auto before = ContextSwitches(program->Pid());
+    std::this_thread::sleep_for(std::chrono::seconds(windowSeconds));
+    const auto after = ContextSwitches(program->Pid());
+    const bool passed = echo.Finished(0).size() > 1;
+    program->Signal(SIGTERM);
+    program->WaitForExit(5s);
+    std::uint64_t total = 0;
+    std::string woke;
+    for (const auto& [thread, switches] : after) {
+        const auto was = before.find(thread);
+        const bool started = was == before.end();
+        const std::uint64_t delta = switches - (started ? 0 : was->second);
+        total += delta;
+        if (delta != 0 || started) {
+            woke += "    " + thread + ": " + std::to_string(delta) + (started ? " (started)" : "") +
+                    "\n";
+        }
+    }
+    // A thread that ended in the window took its counts with it; it woke at least to end.
+    for (const auto& [thread, switches] : before) {
+        if (after.find(thread) == after.end()) {
+            ++total;
+            woke += "    " + thread + ": ended\n";
+        }
+    }
+    std::printf("between passes, interval 60 s, %s, %d s%s\n", where, windowSeconds,
+                passed ? " (a second pass came: the window is too long)" : "");
+    std::printf("  context switches          %8llu (target 0)\n%s",
+                static_cast<unsigned long long>(total), woke.c_str());
+}
+
+void BetweenPasses(const std::string& path, int windowSeconds) {
+    // No display: the status window stands in for the missing tray, so it is shown.
+    BetweenPasses("offscreen, status window shown", windowSeconds, [&](const std::string& home) {
+        return std::make_unique<ProgramProcess>(path, home);
+    });
+    for (const auto tray : {DesktopSession::Tray::XEmbed, DesktopSession::Tray::Absent}) {
+        const char* where = tray == DesktopSession::Tray::XEmbed
+                                ? "Xvfb and trayer, status window hidden"
+                                : "Xvfb with no tray, status window shown";
+        try {
+            DesktopSession desktop(tray);
+            BetweenPasses(where, windowSeconds,
+                          [&](const std::string& home) { return desktop.Launch(path, home); });
+        } catch (const std::exception& e) {
+            std::printf("between passes, %s: %s\n", where, e.what());
+        }
+    }
 }
 
 }  // namespace
@@ -105,8 +337,25 @@ void Busy(int rounds, std::chrono::seconds span) {
 int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     const int idleWindow = argc > 1 ? std::atoi(argv[1]) : 60;
-    StartUp(9);
-    Busy(5, 2s);
-    Idle(idleWindow);
+    const std::string path = argc > 2 ? argv[2] : TETHRIN_PROGRAM;
+    const std::string parts = argc > 3 ? argv[3] : "start,busy,six,between,idle";
+    const auto wanted = [&parts](const char* part) {
+        return parts.find(part) != std::string::npos;
+    };
+    if (wanted("start")) {
+        StartUp(path, 9);
+    }
+    if (wanted("busy")) {
+        Busy(path, 5, 2s);
+    }
+    if (wanted("six")) {
+        SixServices(path, 3, 3);
+    }
+    if (wanted("between")) {
+        BetweenPasses(path, std::min(idleWindow, 50));
+    }
+    if (wanted("idle")) {
+        Idle(path, idleWindow);
+    }
     return 0;
 }

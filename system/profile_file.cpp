@@ -14,6 +14,7 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -27,6 +28,7 @@ namespace {
 constexpr long long kNanosecondsPerSecond = 1000000000LL;
 constexpr long long kSystemClockStep = -1;
 std::atomic<long long> g_clockStep{kSystemClockStep};
+std::atomic<std::uint64_t> g_looks{0};
 
 long long Nanoseconds(const timespec& time) {
     return static_cast<long long>(time.tv_sec) * kNanosecondsPerSecond + time.tv_nsec;
@@ -92,21 +94,25 @@ public:
     // returns its result. An unchanged file is read under the shared lock, with no copy made.
     template <typename Read>
     auto With(const char* path, Read read) {
-        struct stat st {};
-        if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
-            return read(EmptyProfile());
+        ProfileReadTurn* const turn = ProfileReadTurn::Current();
+        if (turn == nullptr) {
+            return Look(path, read);
         }
         std::uint64_t generation;
         {
             std::shared_lock guard(m_lock);
-            const auto cached = m_entries.find(std::string_view(path));
-            if (cached != m_entries.end() && cached->second.identity == FileIdentity(st)) {
-                return read(*cached->second.profile);
-            }
             generation = m_generation;
         }
-        const ProfilePtr profile = Parse(path, generation);
-        return read(profile != nullptr ? *profile : EmptyProfile());
+        if (const ProfileReadTurn::Seen* seen = turn->Find(path, generation)) {
+            return read(seen->profile != nullptr ? *seen->profile : EmptyProfile());
+        }
+        ProfilePtr profile;
+        auto result = Look(path, [&](const ParsedProfile& found, const ProfilePtr& shared) {
+            profile = shared;
+            return read(found);
+        });
+        turn->Remember({path, generation, std::move(profile)});
+        return result;
     }
 
     void ForgetAll() {
@@ -116,6 +122,35 @@ public:
     }
 
 private:
+    // Looks at the file (one stat) and calls read with what it holds, and with the shared parse
+    // when read takes it too (null when there is no readable file).
+    template <typename Read>
+    auto Look(const char* path, Read read) {
+        const auto give = [&read](const ParsedProfile& profile, const ProfilePtr& shared) {
+            if constexpr (std::is_invocable_v<Read, const ParsedProfile&, const ProfilePtr&>) {
+                return read(profile, shared);
+            } else {
+                return read(profile);
+            }
+        };
+        g_looks.fetch_add(1, std::memory_order_relaxed);
+        struct stat st {};
+        if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
+            return give(EmptyProfile(), nullptr);
+        }
+        std::uint64_t generation;
+        {
+            std::shared_lock guard(m_lock);
+            const auto cached = m_entries.find(std::string_view(path));
+            if (cached != m_entries.end() && cached->second.identity == FileIdentity(st)) {
+                return give(*cached->second.profile, cached->second.profile);
+            }
+            generation = m_generation;
+        }
+        const ProfilePtr profile = Parse(path, generation);
+        return give(profile != nullptr ? *profile : EmptyProfile(), profile);
+    }
+
     ProfilePtr Parse(const char* path, std::uint64_t generation) {
         const FileDescriptor file(::open(path, kReadFlags));
         timespec began{};
@@ -161,6 +196,7 @@ ProfileCache& Cache() {
 }
 
 thread_local ProfileChange* t_current = nullptr;
+thread_local ProfileReadTurn* t_turn = nullptr;
 
 // One writer of this process at a time, so the cache learns of each write in turn; the lock file
 // keeps other processes' writers out. 0, or why the file could not be replaced.
@@ -173,6 +209,45 @@ int Store(const std::string& path, const std::vector<ProfileEdit>& edits) {
 }
 
 }  // namespace
+
+ProfileReadTurn::ProfileReadTurn() : m_pPrevious(t_turn) {
+    LookAgain();
+    t_turn = this;
+}
+
+ProfileReadTurn::~ProfileReadTurn() {
+    t_turn = m_pPrevious;
+}
+
+ProfileReadTurn* ProfileReadTurn::Current() {
+    return t_turn;
+}
+
+void ProfileReadTurn::LookAgain() {
+    for (ProfileReadTurn* turn = t_turn; turn != nullptr; turn = turn->m_pPrevious) {
+        turn->m_seen.clear();
+    }
+}
+
+const ProfileReadTurn::Seen* ProfileReadTurn::Find(std::string_view path,
+                                                   std::uint64_t generation) const {
+    for (const Seen& seen : m_seen) {
+        if (seen.path == path) {
+            return seen.generation == generation ? &seen : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+void ProfileReadTurn::Remember(Seen seen) {
+    const auto same = std::find_if(m_seen.begin(), m_seen.end(),
+                                   [&](const Seen& each) { return each.path == seen.path; });
+    if (same != m_seen.end()) {
+        *same = std::move(seen);
+    } else {
+        m_seen.push_back(std::move(seen));
+    }
+}
 
 ProfileChange* ProfileChange::Current() {
     return t_current;
@@ -254,4 +329,8 @@ ScopedProfileClockStep::ScopedProfileClockStep(long long nanoseconds) {
 
 ScopedProfileClockStep::~ScopedProfileClockStep() {
     g_clockStep.store(kSystemClockStep);
+}
+
+std::uint64_t ProfileFileLooks() {
+    return g_looks.load(std::memory_order_relaxed);
 }

@@ -5,12 +5,16 @@
 // alone; readers take no lock.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "system/profile_replace.h"
+
+class ParsedProfile;
 
 // The value of section/key in the file at path; nothing when there is no readable file, or it
 // holds no such section or key. A change of this thread's that is not stored yet is seen here.
@@ -60,4 +64,34 @@ private:
     };
     std::vector<PendingFile> m_files;  // in the order of their first write
     ProfileChange* m_pPrevious;
+};
+
+// While one of these lives, the calling thread looks at each file once (one stat): its reads take
+// what the first one found, so that a turn of reads (a timer's tick reading every selection)
+// costs one look however many keys it reads. A write of this process is seen at once; another
+// process's change at the next turn. Turns nest; a new one, and LookAgain, make the enclosing
+// ones look again, since an event loop may have run between their reads.
+class ProfileReadTurn {
+public:
+    ProfileReadTurn();
+    ~ProfileReadTurn();
+    ProfileReadTurn(const ProfileReadTurn&) = delete;
+    ProfileReadTurn& operator=(const ProfileReadTurn&) = delete;
+
+    // The calling thread's innermost turn, if any.
+    static ProfileReadTurn* Current();
+    // The calling thread's turns forget what they have seen.
+    static void LookAgain();
+
+    struct Seen {
+        std::string path;
+        std::uint64_t generation;                      // of the process's writes, when looked
+        std::shared_ptr<const ParsedProfile> profile;  // null: no readable file
+    };
+    const Seen* Find(std::string_view path, std::uint64_t generation) const;
+    void Remember(Seen seen);
+
+private:
+    std::vector<Seen> m_seen;
+    ProfileReadTurn* m_pPrevious;
 };

@@ -91,11 +91,16 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
     if (!queue) {
         return FALSE;
     }
+    bool wasEmpty;
     {
         std::lock_guard guard(queue->lock);
+        wasEmpty = queue->messages.empty();
         queue->messages.push_back(MSG{HWND{}, message, wParam, lParam});
     }
-    queue->arrived.notify_one();
+    // Only the owner waits, and only on an empty queue.
+    if (wasEmpty) {
+        queue->arrived.notify_one();
+    }
     return TRUE;
 }
 

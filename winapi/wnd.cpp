@@ -1,6 +1,7 @@
 #include "winapi/wnd.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -10,15 +11,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QObject>
+#include <QThreadPool>
 #include <QTimerEvent>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <climits>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <vector>
 
+#include "system/profile_file.h"
 #include "winapi/app_main.h"
 #include "winapi/post_message.h"
 #include "winapi/win_app.h"
@@ -26,19 +30,13 @@
 
 namespace {
 
-QEvent::Type PostedMessageType() {
+constexpr UINT kMinimumElapseMs = 10;
+
+// Asks a window's target to hand its posted messages to the window.
+QEvent::Type PostedMessagesType() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
 }
-
-class PostedMessageEvent final : public QEvent {
-public:
-    explicit PostedMessageEvent(const MSG& msg) : QEvent(PostedMessageType()), m_msg(msg) {}
-    const MSG& Message() const { return m_msg; }
-
-private:
-    MSG m_msg;
-};
 
 std::vector<UINT_PTR>& FailingTimers() {
     static std::vector<UINT_PTR> ids;
@@ -100,26 +98,50 @@ void Raise(QWidget* widget) {
 
 }  // namespace
 
-// The QObject behind a window's handle: posted messages become events on it and its Qt timers
-// are the window's timers, so both arrive on the main thread and die with it.
+// The QObject behind a window's handle: it keeps the window's posted messages and its Qt timers
+// are the window's timers, so both arrive on the main thread and die with it. A burst of posts
+// wakes the main thread once: only a post into an empty queue posts an event, which hands the
+// window every message queued by then, in order.
 class WindowMessageTarget final : public QObject, public MessageSink {
 public:
-    explicit WindowMessageTarget(CWnd* owner) : m_owner(owner) {}
+    explicit WindowMessageTarget(CWnd* owner) : m_owner(owner) {
+        // A handler that runs a modal loop holds up the rest of the queue; the loop's first
+        // idle turn asks for it, as one event per post would have brought it.
+        if (auto* dispatcher = QAbstractEventDispatcher::instance(thread())) {
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                if (m_dispatchDepth > 0) {
+                    // Time passes in that loop: what the handler has read may change.
+                    ProfileReadTurn::LookAgain();
+                    std::lock_guard guard(m_queueLock);
+                    if (!m_posted.empty()) {
+                        QCoreApplication::postEvent(this, new QEvent(PostedMessagesType()));
+                    }
+                }
+            });
+        }
+    }
 
     // Posting thread. Unregistering the sink waits for this to return.
     void Deliver(const MSG& msg) override {
-        std::lock_guard handOff(m_handOff);
-        QCoreApplication::postEvent(this, new PostedMessageEvent(msg));
+        std::lock_guard guard(m_queueLock);
+        m_posted.push_back(msg);
+        if (!m_eventPosted) {
+            m_eventPosted = true;
+            QCoreApplication::postEvent(this, new QEvent(PostedMessagesType()));
+        }
     }
 
     bool StartTimer(UINT_PTR id, UINT elapseMs) {
-        const int interval = static_cast<int>(std::min<UINT>(elapseMs, INT_MAX));
+        // An elapse of 0 gives its first tick at the loop's next idle turn, then the minimum.
+        const int interval =
+            elapseMs == 0 ? 0
+                          : static_cast<int>(std::clamp<UINT>(elapseMs, kMinimumElapseMs, INT_MAX));
         const int qtId = startTimer(interval, Qt::PreciseTimer);
         if (qtId == 0) {
             return false;
         }
         StopTimer(id);
-        m_timers[id] = qtId;
+        m_timers[id] = Timer{qtId, interval == 0};
         return true;
     }
 
@@ -128,7 +150,7 @@ public:
         if (it == m_timers.end()) {
             return false;
         }
-        killTimer(it->second);
+        killTimer(it->second.qtId);
         m_timers.erase(it);
         return true;
     }
@@ -136,8 +158,8 @@ public:
     // The window is done with this object. A dispatch of its own may still be on the stack (the
     // window destroyed itself from a handler): the outermost one then deletes it.
     void Retire() {
-        for (const auto& [id, qtId] : m_timers) {
-            killTimer(qtId);
+        for (const auto& [id, timer] : m_timers) {
+            killTimer(timer.qtId);
         }
         m_timers.clear();
         m_owner = nullptr;
@@ -148,23 +170,50 @@ public:
 
 protected:
     bool event(QEvent* e) override {
-        // Qt's own queue already orders a post before its delivery; the lock only shows that
-        // order to ThreadSanitizer, which cannot see into Qt's locks.
-        { std::lock_guard handOff(m_handOff); }
-        if (e->type() != PostedMessageType()) {
+        if (e->type() != PostedMessagesType()) {
             return QObject::event(e);
         }
-        const MSG& msg = static_cast<PostedMessageEvent*>(e)->Message();
-        Dispatch(msg.message, msg.wParam, msg.lParam);
+        // Only what was queued by now, so that a thread that keeps posting cannot hold this
+        // event (and a processEvents around it) for ever.
+        std::size_t due;
+        {
+            std::lock_guard guard(m_queueLock);
+            due = m_posted.size();
+        }
+        for (; due > 0 && m_owner != nullptr; --due) {
+            MSG msg;
+            {
+                std::lock_guard guard(m_queueLock);
+                if (m_posted.empty()) {
+                    break;  // a modal loop in a handler took the rest
+                }
+                msg = m_posted.front();
+                m_posted.pop_front();
+            }
+            Dispatch(msg.message, msg.wParam, msg.lParam);
+        }
+        if (m_owner != nullptr) {
+            std::lock_guard guard(m_queueLock);
+            m_eventPosted = !m_posted.empty();
+            if (m_eventPosted) {
+                QCoreApplication::postEvent(this, new QEvent(PostedMessagesType()));
+            }
+        }
         return true;
     }
 
     void timerEvent(QTimerEvent* e) override {
-        for (const auto& [id, qtId] : m_timers) {
-            if (qtId == e->timerId()) {
-                Dispatch(WM_TIMER, id, 0);
-                return;
+        for (auto& [id, timer] : m_timers) {
+            if (timer.qtId != e->timerId()) {
+                continue;
             }
+            // Before the tick, which may kill or re-arm this timer.
+            if (timer.firstTickAtOnce) {
+                killTimer(timer.qtId);
+                timer = Timer{startTimer(kMinimumElapseMs, Qt::PreciseTimer), false};
+            }
+            Dispatch(WM_TIMER, id, 0);
+            return;
         }
     }
 
@@ -174,7 +223,11 @@ private:
             return;
         }
         ++m_dispatchDepth;
-        m_owner->WindowProc(message, wParam, lParam);
+        {
+            // A message (a timer's tick reading every selection) looks at the settings file once.
+            const ProfileReadTurn turn;
+            m_owner->WindowProc(message, wParam, lParam);
+        }
         if (--m_dispatchDepth == 0 && m_owner == nullptr) {
             deleteLater();
         }
@@ -182,8 +235,14 @@ private:
 
     CWnd* m_owner;
     int m_dispatchDepth = 0;
-    std::mutex m_handOff;
-    std::map<UINT_PTR, int> m_timers;  // window timer id -> Qt timer id
+    std::mutex m_queueLock;
+    std::deque<MSG> m_posted;    // under m_queueLock
+    bool m_eventPosted = false;  // under m_queueLock: an event will drain m_posted
+    struct Timer {
+        int qtId;
+        bool firstTickAtOnce;  // an elapse of 0 that has not ticked yet
+    };
+    std::map<UINT_PTR, Timer> m_timers;  // by window timer id
 };
 
 CWnd::CWnd() : m_hWnd{} {}
@@ -201,6 +260,9 @@ BOOL CWnd::AttachWidget(QWidget* widget, bool ownsWidget) {
     if (widget == nullptr || m_pTarget) {
         return FALSE;
     }
+    // Painting a window hands large image work to Qt's shared pool; idle threads of that pool
+    // would wake to end themselves 30 s later, between two passes. Kept, they sleep until used.
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
     m_pWidget = widget;
     m_bOwnsWidget = ownsWidget;
     m_pTarget = std::make_unique<WindowMessageTarget>(this);

@@ -70,10 +70,12 @@ public:
     // Calls WindowProc at once, on the main thread.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
-    // Main thread only. Each tick arrives as WM_TIMER with wParam = id; an elapse of 0 ticks
-    // whenever the event loop is idle; an existing id is re-armed. Returns id, or 0 on failure
-    // (no window, id 0, a timer procedure, which is not supported). An elapse beyond what the
-    // event loop's timers take is held at the longest they take.
+    // Main thread only. Each tick arrives as WM_TIMER with wParam = id; an existing id is
+    // re-armed. As on the platform the program was written for, the shortest period is 10 ms: a
+    // shorter elapse ticks every 10 ms, and an elapse of 0 gives its first tick as soon as the
+    // event loop is idle, then ticks every 10 ms. Returns id, or 0 on failure (no window, id 0,
+    // a timer procedure, which is not supported). An elapse beyond what the event loop's timers
+    // take is held at the longest they take.
     UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, void* lpfnTimer = nullptr);
     BOOL KillTimer(UINT_PTR nIDEvent);
 

@@ -201,6 +201,7 @@ void LoopbackServer::Converse(int fd) {
     ServerSide side(fd, m_stopFd, record);
     m_script(side);
     side.Finish();
+    record.ended = std::chrono::steady_clock::now();
     {
         std::lock_guard guard(m_lock);
         m_finished.push_back(std::move(record));

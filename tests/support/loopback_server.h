@@ -25,6 +25,7 @@ enum class ClientEnding {
 
 struct ServerRecord {
     std::chrono::steady_clock::time_point accepted;
+    std::chrono::steady_clock::time_point ended;  // once the client's end was read
     std::string received;
     ClientEnding ending = ClientEnding::Unfinished;
 };

@@ -1,4 +1,5 @@
 #include "winapi/private_profile.h"
+#include "system/profile_file.h"
 #include "system/profile_file_testing.h"
 #include "system/profile_replace_testing.h"
 
@@ -217,6 +218,106 @@ TEST_F(ProfileFolder, OwnWriteIsSeenEvenWhenTheNewFileHasTheOldOnesIdentity) {
     ASSERT_EQ(utimensat(AT_FDCWD, Path().c_str(), times, 0), 0);
     EXPECT_EQ(Read("S", "k", "", Path()), value);
 }
+
+// A turn of reads (a timer's tick, a dispatched message) looks at the file once.
+class ProfileTurn : public ProfileFolder {
+protected:
+    void SetUp() override {
+        ProfileFolder::SetUp();
+        WriteWholeFile(Path(), "[A]\nk1=1\nk2=2\nk3=3\nk4=4\nk5=5\nk6=6\n");
+        SetModified(Path(), Now() - 3600 * kSecond);
+    }
+    // The sum of the six keys and the looks their reads took.
+    std::pair<UINT, std::uint64_t> ReadSix() const {
+        const std::uint64_t before = ProfileFileLooks();
+        UINT sum = 0;
+        for (const char* key : {"k1", "k2", "k3", "k4", "k5", "k6"}) {
+            sum += GetPrivateProfileInt("A", key, 100, Path().c_str());
+        }
+        return {sum, ProfileFileLooks() - before};
+    }
+    // Another process's change: same inode, another size and stamp.
+    void ChangeBehindTheCache() const {
+        WriteWholeFile(Path(), "[A]\nk1=10\nk2=2\nk3=3\nk4=4\nk5=5\nk6=6\n");
+        SetModified(Path(), Now() - 1800 * kSecond);
+    }
+};
+
+TEST_F(ProfileTurn, ReadsWithoutATurnLookEachTime) {
+    EXPECT_EQ(ReadSix(), std::make_pair(21u, std::uint64_t{6}));
+}
+
+TEST_F(ProfileTurn, ReadsOfOneTurnLookOnceAndAChangeByAnotherProcessIsSeenAtTheNext) {
+    {
+        const ProfileReadTurn turn;
+        EXPECT_EQ(ReadSix(), std::make_pair(21u, std::uint64_t{1}));
+        ChangeBehindTheCache();
+        EXPECT_EQ(ReadSix(), std::make_pair(21u, std::uint64_t{0})) << "within the turn";
+    }
+    const ProfileReadTurn next;
+    EXPECT_EQ(ReadSix(), std::make_pair(30u, std::uint64_t{1}));
+}
+
+TEST_F(ProfileTurn, ARacyStampIsParsedOnceATurnAndNotTrustedByTheNext) {
+    const ScopedProfileClockStep step(10 * kSecond);
+    const long long stamp = (Now() - 5 * kSecond) | 1;
+    SetModified(Path(), stamp);
+    {
+        const ProfileReadTurn turn;
+        EXPECT_EQ(ReadSix(), std::make_pair(21u, std::uint64_t{1}));
+    }
+    WriteWholeFile(Path(), "[A]\nk1=9\nk2=2\nk3=3\nk4=4\nk5=5\nk6=6\n");  // same size
+    SetModified(Path(), stamp);
+    const ProfileReadTurn next;
+    EXPECT_EQ(ReadSix(), std::make_pair(29u, std::uint64_t{1}));
+}
+
+TEST_F(ProfileTurn, AFileThatIsNotThereIsLookedForOnce) {
+    const ProfileReadTurn turn;
+    std::filesystem::remove(Path());
+    EXPECT_EQ(ReadSix(), std::make_pair(600u, std::uint64_t{1}));
+}
+
+TEST_F(ProfileTurn, OwnWritesAreSeenAtOnce) {
+    const ProfileReadTurn turn;
+    EXPECT_EQ(ReadSix().first, 21u);
+    ASSERT_TRUE(WritePrivateProfileString("A", "k1", "10", Path().c_str()));
+    EXPECT_EQ(ReadSix(), std::make_pair(30u, std::uint64_t{1}));
+    {
+        ProfileChange change;
+        ASSERT_TRUE(WritePrivateProfileString("A", "k2", "11", Path().c_str()));
+        EXPECT_EQ(ReadSix().first, 39u) << "a change not stored yet";
+        ASSERT_TRUE(change.Commit(nullptr));
+    }
+    EXPECT_EQ(ReadSix(), std::make_pair(39u, std::uint64_t{1}));
+}
+
+// A nested turn, or LookAgain, stands for an event loop that ran between the enclosing turn's
+// reads: the enclosing one looks again.
+struct Interruption {
+    const char* name;
+    std::function<void()> interrupt;
+    friend void PrintTo(const Interruption& c, std::ostream* os) { *os << c.name; }
+};
+
+class ProfileTurnInterrupted : public ProfileTurn,
+                               public testing::WithParamInterface<Interruption> {};
+
+TEST_P(ProfileTurnInterrupted, MakesTheEnclosingTurnLookAgain) {
+    const ProfileReadTurn turn;
+    EXPECT_EQ(ReadSix().first, 21u);
+    ChangeBehindTheCache();
+    GetParam().interrupt();
+    EXPECT_EQ(ReadSix(), std::make_pair(30u, std::uint64_t{1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ProfileTurnInterrupted,
+    testing::Values(Interruption{"NestedTurn", [] { const ProfileReadTurn inner; }},
+                    Interruption{"LookAgain", [] { ProfileReadTurn::LookAgain(); }}),
+    [](const testing::TestParamInfo<Interruption>& param) {
+        return std::string(param.param.name);
+    });
 
 struct BadFile {
     const char* name;

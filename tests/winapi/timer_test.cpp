@@ -1,5 +1,5 @@
-// SetTimer and KillTimer: ticks as WM_TIMER through WindowProc, re-arming, the failure seam and
-// elapses beyond what the event loop's timers take.
+// SetTimer and KillTimer: ticks as WM_TIMER through WindowProc, re-arming, the failure seam, the
+// 10 ms minimum period and elapses beyond what the event loop's timers take.
 #include <gtest/gtest.h>
 
 #include <QWidget>
@@ -140,6 +140,31 @@ TEST(ScopedTimerFailure, AFailedReArmLeavesTheTimerAsItWas) {
     EXPECT_EQ(wnd.SetTimer(2, 60000), 0u);
     wnd.ticks.clear();
     EXPECT_TRUE(ProcessEventsUntil([&] { return wnd.Ticks(2) >= 2; }));
+}
+
+// The shortest period is 10 ms: below it a timer ticks no more often than a 10 ms one armed with
+// it, however idle the loop is.
+class ShortElapse : public testing::TestWithParam<UINT> {};
+
+TEST_P(ShortElapse, TicksNoMoreOftenThanTheMinimum) {
+    TickCounter wnd;
+    ASSERT_EQ(wnd.SetTimer(1, GetParam()), 1u);
+    ASSERT_EQ(wnd.SetTimer(2, 10), 2u);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return wnd.Ticks(2) >= 10; }));
+    EXPECT_GE(wnd.Ticks(1), 8);
+    EXPECT_LE(wnd.Ticks(1), 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Elapses, ShortElapse, testing::Values(0u, 1u, 9u));
+
+TEST(SetTimer, AZeroElapseTicksFirstAtTheNextIdleTurn) {
+    TickCounter wnd;
+    wnd.killOnTick = 1;
+    ASSERT_EQ(wnd.SetTimer(2, 10), 2u);
+    ASSERT_EQ(wnd.SetTimer(1, 0), 1u);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !wnd.ticks.empty(); }));
+    EXPECT_EQ(wnd.ticks, std::vector<UINT_PTR>{1}) << "the 10 ms timer came first";
+    EXPECT_FALSE(wnd.KillTimer(1)) << "killed at its first tick";
 }
 
 // A longer elapse than the event loop's timers take must not wrap into a short or a failing one.

@@ -1,17 +1,28 @@
-// Posted messages: from any thread into WindowProc on the main thread, in order; dropped once
-// the window is gone; the main window's end ends the event loop.
+// Posted messages: from any thread into WindowProc on the main thread, in order, a burst of them
+// for one event, each message one look at the settings file; dropped once the window is gone; the
+// main window's end ends the event loop.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
+
 #include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "system/profile_file_testing.h"
+#include "tests/support/file_text.h"
 #include "tests/support/process_events.h"
 #include "tests/support/recording_wnd.h"
 #include "winapi/post_message.h"
+#include "winapi/private_profile.h"
 #include "winapi/win_app.h"
 #include "winapi/wnd.h"
 
@@ -65,6 +76,112 @@ TEST(PostMessageToWindow, PostsFromOtherThreadsArriveOnTheMainThreadInOrder) {
         ASSERT_TRUE(r.lParam == 1 || r.lParam == 2);
         EXPECT_EQ(r.wParam, next[r.lParam]++) << "from thread " << r.lParam;
     }
+}
+
+// Counts the events of the program's own types (Qt's user range) that reach any object.
+class OwnEventCounter : public QObject {
+public:
+    OwnEventCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~OwnEventCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        count += e->type() >= QEvent::User && e->type() <= QEvent::MaxUser ? 1 : 0;
+        return false;
+    }
+};
+
+TEST(PostMessageToWindow, ABurstOfPostsWakesTheMainThreadOnce) {
+    RecordingWnd wnd;
+    const HWND hwnd = wnd.GetSafeHwnd();
+    constexpr int kBurst = 100;
+    std::thread poster([hwnd] {
+        for (int i = 0; i < kBurst; ++i) {
+            PostMessage(hwnd, WM_TEST, static_cast<WPARAM>(i), 0);
+        }
+    });
+    poster.join();
+    OwnEventCounter events;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return wnd.received.size() >= kBurst; }));
+    EXPECT_EQ(events.count, 1);
+    for (int i = 0; i < kBurst; ++i) {
+        EXPECT_EQ(wnd.received[static_cast<std::size_t>(i)].wParam, static_cast<WPARAM>(i));
+    }
+
+    // Once the queue is empty again, the next post brings an event of its own.
+    ASSERT_TRUE(PostMessage(hwnd, WM_TEST, kBurst, 0));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return wnd.received.size() > kBurst; }));
+    EXPECT_EQ(events.count, 2);
+}
+
+// A handler that runs an event loop of its own, as a modal dialog does.
+class NestedLoopWnd : public RecordingWnd {
+public:
+    bool secondArrivedInside = false;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        RecordingWnd::WindowProc(message, wParam, lParam);
+        if (message == WM_TEST && wParam == 1) {
+            secondArrivedInside = ProcessEventsUntil([&] { return received.size() >= 2; });
+        }
+        return 0;
+    }
+};
+
+TEST(PostMessageToWindow, AModalLoopInAHandlerGetsTheMessagesQueuedBehindIt) {
+    NestedLoopWnd wnd;
+    ASSERT_TRUE(PostMessage(wnd.GetSafeHwnd(), WM_TEST, 1, 0));
+    ASSERT_TRUE(PostMessage(wnd.GetSafeHwnd(), WM_TEST, 2, 0));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return wnd.received.size() >= 2; }));
+    EXPECT_TRUE(wnd.secondArrivedInside);
+    ASSERT_EQ(wnd.received.size(), 2u);
+    EXPECT_EQ(wnd.received[1].wParam, 2u);
+}
+
+// Reads the six keys of a settings file on every message, noting what they cost.
+class ProfileReadingWnd : public RecordingWnd {
+public:
+    explicit ProfileReadingWnd(std::string path) : m_path(std::move(path)) {}
+    std::vector<std::pair<UINT, std::uint64_t>> reads;  // the keys' sum, the looks they took
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        const std::uint64_t before = ProfileFileLooks();
+        UINT sum = 0;
+        for (const char* key : {"k1", "k2", "k3", "k4", "k5", "k6"}) {
+            sum += GetPrivateProfileInt("A", key, 0, m_path.c_str());
+        }
+        reads.emplace_back(sum, ProfileFileLooks() - before);
+        return RecordingWnd::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    std::string m_path;
+};
+
+TEST(PostMessageToWindow, AMessageLooksAtTheSettingsFileOnceAndTheNextSeesAChange) {
+    std::string folder = (std::filesystem::temp_directory_path() / "tethrin-wnd-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/tethrin.INI";
+    WriteWholeFile(path, "[A]\nk1=1\nk2=2\nk3=3\nk4=4\nk5=5\nk6=6\n");
+    ProfileReadingWnd wnd(path);
+    ASSERT_TRUE(PostMessage(wnd.GetSafeHwnd(), WM_TEST, 0, 0));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return wnd.reads.size() >= 1; }));
+    // Another process's change, of another size.
+    WriteWholeFile(path, "[A]\nk1=10\nk2=2\nk3=3\nk4=4\nk5=5\nk6=6\n");
+    ASSERT_TRUE(PostMessage(wnd.GetSafeHwnd(), WM_TEST, 0, 0));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return wnd.reads.size() >= 2; }));
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(wnd.reads[0], std::make_pair(21u, std::uint64_t{1}));
+    EXPECT_EQ(wnd.reads[1], std::make_pair(30u, std::uint64_t{1}));
+}
+
+TEST(WindowPainting, LeavesQtsPoolThreadsAsleepInsteadOfWakingToEnd) {
+    QThreadPool::globalInstance()->setExpiryTimeout(30000);
+    RecordingWnd wnd;
+    EXPECT_LT(QThreadPool::globalInstance()->expiryTimeout(), 0);
 }
 
 TEST(PostMessageToWindow, NothingArrivesBeforeTheEventLoopRuns) {
