@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "system/pointer_position.h"
 #include "system/status_notifier_item.h"
 
 // Only the event's layout and its kinds; the connection stays Qt's.
@@ -133,7 +134,13 @@ void DesktopTray::ShowOnBus(TrayIconId key, Icon& icon) {
         icon.item = std::make_unique<StatusNotifierItem>(StatusNotifierItem::Events{
             .activated = [this, key] { m_events.clicked(key, TrayClick::Left); },
             .secondaryActivated = [this, key] { m_events.clicked(key, TrayClick::Middle); },
-            .menuRequested = [this, key](QPoint) { m_events.clicked(key, TrayClick::Right); },
+            .menuRequested =
+                [this, key](QPoint at) {
+                    if (OnX()) {
+                        PointerReportedAt(at);
+                        m_events.clicked(key, TrayClick::Right);
+                    }
+                },
             .menuChosen = [this, key](unsigned itemId) { m_events.menuChosen(key, itemId); }});
         icon.item->SetMenu(icon.menuItems);
         icon.item->SetLook(icon.look);

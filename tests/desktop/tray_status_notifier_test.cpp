@@ -114,12 +114,17 @@ TEST_F(TrayOnStatusNotifier, TheExportedMenuHoldsTheSevenEntriesAndItsExitEndsTh
     EXPECT_TRUE(m_desktop->Watcher()->WaitForItemGone(5s));
 }
 
+// On X the program places its own menu where the host asked for it, wherever the pointer is.
 TEST_F(TrayOnStatusNotifier, TheHostsMenuRequestOpensOneMenuAndItsAboutOpensTheBox) {
     StartTethrin(EchoProfile(3600, false));
     const std::optional<StatusNotifierItemClient> item = WaitForItem();
     ASSERT_TRUE(item.has_value());
+    X().MovePointer({700, 500});
     ASSERT_TRUE(item->ContextMenu(100, 100));
-    ASSERT_TRUE(X().WaitForPopup(Pid(), 5s).has_value());
+    const std::optional<XWindow> menu = X().WaitForPopup(Pid(), 5s);
+    ASSERT_TRUE(menu.has_value());
+    EXPECT_LE((menu->frame.topLeft() - QPoint(100, 100)).manhattanLength(), 4)
+        << "menu at " << menu->frame.x() << "," << menu->frame.y();
     std::this_thread::sleep_for(200ms);  // a second menu would be up by now
     EXPECT_EQ(MenusShown(), 1);
     X().TypeKeys({"Down", "Down", "Down", "Down", "Return"});  // the fourth command
