@@ -7,10 +7,8 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
-#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -74,8 +72,11 @@ void DesktopTray::Change(TrayIconId key, const TrayLook& look) {
         return;
     }
     Icon& icon = it->second;
-    if (icon.xembed) {
+    // Each part only when it changes: a panel redraws for every one it is given.
+    if (icon.xembed && look.icon != icon.look.icon) {
         icon.xembed->setIcon(look.icon != nullptr ? *look.icon : QIcon());
+    }
+    if (icon.xembed && look.tip != icon.look.tip) {
         icon.xembed->setToolTip(QString::fromStdString(look.tip));
     }
     icon.look = look;
@@ -242,13 +243,4 @@ void DesktopTray::CheckTrayHost() {
         m_bAvailable = available;
         m_events.hostChanged(available);
     }
-}
-
-std::chrono::nanoseconds DesktopTray::ChangePeriod() const {
-    // One change per frame of the display is all anyone can see.
-    qreal rate = 60;
-    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
-        rate = std::clamp<qreal>(screen->refreshRate(), 30, 120);
-    }
-    return std::chrono::nanoseconds(static_cast<long long>(1e9 / rate));
 }

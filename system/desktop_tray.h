@@ -68,8 +68,9 @@ public:
     void Remove(TrayIconId id);
     // The menu a desktop that draws it itself shows for the icon.
     void SetMenu(TrayIconId id, const std::vector<TrayMenuItem>& items);
-    // The shortest time between two changes worth passing on: one frame of the display.
-    std::chrono::nanoseconds ChangePeriod() const;
+    // The shortest time between two changes worth passing on: a panel that redraws more often
+    // than five times a second costs the desktop more than anyone sees of it.
+    std::chrono::nanoseconds ChangePeriod() const { return std::chrono::milliseconds(200); }
 
 private:
     struct Icon {
