@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <utility>
 
+#include "system/bus_pacing.h"
 #include "system/dbus_menu.h"
 #include "system/dbus_tray_types.h"
 
@@ -179,7 +180,8 @@ StatusNotifierItem::StatusNotifierItem(Events events, const QString& busAddress)
       m_connection(Connect(busAddress, m_connectionName)),
       m_object(std::make_unique<Object>(*this)),
       m_menu(std::make_unique<DBusMenu>(m_connection,
-                                        [this](unsigned itemId) { m_events.menuChosen(itemId); })) {
+                                        [this](unsigned itemId) { m_events.menuChosen(itemId); })),
+      m_pacing(std::make_unique<BusPacing>(m_connection, [this] { return Announce(); })) {
     RegisterDBusTrayTypes();
     m_connection.registerVirtualObject(kPath, m_object.get());
     m_connection.registerVirtualObject(DBusMenu::kPath, m_menu.get());
@@ -188,6 +190,7 @@ StatusNotifierItem::StatusNotifierItem(Events events, const QString& busAddress)
 StatusNotifierItem::~StatusNotifierItem() {
     m_connection.unregisterObject(kPath);
     m_connection.unregisterObject(DBusMenu::kPath);
+    m_pacing.reset();
     // Hosts drop the item when its connection leaves the bus.
     QDBusConnection::disconnectFromBus(m_connectionName);
 }
@@ -206,16 +209,16 @@ void StatusNotifierItem::Register() {
 
 void StatusNotifierItem::SetLook(const TrayLook& look) {
     m_look = look;
-    Announce();
+    m_pacing->Offer();
 }
 
 void StatusNotifierItem::SetMenu(const std::vector<TrayMenuItem>& items) {
     m_menu->SetItems(items);
 }
 
-void StatusNotifierItem::Announce() {
+bool StatusNotifierItem::Announce() {
     if (!m_bRegistered) {
-        return;  // no host to tell yet
+        return false;  // no host to tell yet
     }
     const bool newIcon = m_look.icon != m_announced.icon;
     const bool newTip = m_look.tip != m_announced.tip;
@@ -227,4 +230,5 @@ void StatusNotifierItem::Announce() {
         m_connection.send(
             QDBusMessage::createSignal(kPath, kInterface, QStringLiteral("NewToolTip")));
     }
+    return newIcon || newTip;
 }

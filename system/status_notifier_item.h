@@ -3,7 +3,8 @@
 // as the properties a host reads, and the host's activations and menu requests told back.
 //
 // A host reads again on a signal, and a signal goes out only for what changed (the picture, the
-// tooltip's text).
+// tooltip's text). Signals are paced to what the bus reads (system/bus_pacing.h): a bus that
+// stops reading holds one update of the item, not all of them.
 #pragma once
 
 #include <QDBusConnection>
@@ -15,6 +16,7 @@
 
 #include "system/tray_look.h"
 
+class BusPacing;
 class DBusMenu;
 
 class StatusNotifierItem {
@@ -45,8 +47,8 @@ public:
 
 private:
     class Object;
-    // Tells hosts to read what changed since they were last told.
-    void Announce();
+    // Tells hosts to read what changed since they were last told; false when nothing had.
+    bool Announce();
 
     Events m_events;
     QString m_connectionName;
@@ -56,4 +58,5 @@ private:
     bool m_bRegistered = false;
     std::unique_ptr<Object> m_object;
     std::unique_ptr<DBusMenu> m_menu;
+    std::unique_ptr<BusPacing> m_pacing;
 };

@@ -1,11 +1,14 @@
 // The StatusNotifierItem on a private bus of the test's own, read and driven as a host does
 // (the test's watcher and host client): what it shows, what it exports as its menu, the host's
-// requests coming back, and which changes are announced.
+// requests coming back, which changes are announced, and that a bus that stops reading holds one
+// announcement, not all of them.
 #include "system/status_notifier_item.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
@@ -260,6 +263,30 @@ TEST_F(StatusNotifierItemTest, OnlyWhatChangedIsAnnounced) {
     EXPECT_EQ(counts.toolTip, 3);
     EXPECT_EQ(counts.item, 6) << "no other signal of the item";
     EXPECT_EQ(ToolTipTitle(*item), "last");
+}
+
+// With the bus daemon stopped, a thousand looks leave one announcement sent and one held; once
+// the daemon reads again the held one, the newest, follows and the host reads the last look.
+TEST_F(StatusNotifierItemTest, AStoppedBusHoldsOneAnnouncementAndGetsTheNewestWhenItReads) {
+    StartWatcher();
+    MakeItem();
+    m_item->SetLook({&m_red, "start"});
+    m_item->Register();
+    const std::optional<StatusNotifierItemClient> item = WaitForItem(*m_watcher);
+    ASSERT_TRUE(item.has_value());
+    ASSERT_EQ(ToolTipTitle(*item), "start");
+
+    m_bus.Daemon().Signal(SIGSTOP);
+    for (int i = 0; i < 1000; ++i) {
+        m_item->SetLook({i % 2 == 0 ? &m_blue : &m_red, "look " + std::to_string(i)});
+        QCoreApplication::processEvents();
+    }
+    m_bus.Daemon().Signal(SIGCONT);
+    ASSERT_TRUE(WaitForSignals(2, 2));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return ToolTipTitle(*item) == "look 999"; }));
+    const StatusNotifierWatcher::SignalCounts counts = m_watcher->SignalsReceived();
+    EXPECT_EQ(counts.icon, 2) << "the first look, then the held one";
+    EXPECT_EQ(counts.toolTip, 2);
 }
 
 }  // namespace
