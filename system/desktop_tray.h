@@ -33,8 +33,9 @@ class QDBusServiceWatcher;
 class QSystemTrayIcon;
 class StatusNotifierItem;
 
-// A menu that exists to be exported to hosts that draw it themselves. Shown as a window (as Qt's
-// X11 tray does on a right press) it stays hidden: the program opens its own menu then.
+// The tray menu as Qt's icon carries it. Should Qt's icon be a D-Bus one after all (a watcher
+// that came between the program's look and Qt's), Qt exports it; shown as a window (as Qt's X11
+// tray does on a right press) it stays hidden: the program opens its own menu then.
 class ExportedTrayMenu final : public QMenu {
 public:
     void setVisible(bool visible) override;
