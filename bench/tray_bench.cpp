@@ -7,8 +7,9 @@
 //   interval 0     with the icon shown and an echo server on its real port: the conversations a
 //                  second (against the same binary with no display), and what the desktop pays
 //                  for the icon's looks: the CPU of trayer and of the X server, the signals a
-//                  second the watcher receives and the bus daemon's CPU, each against the same
-//                  program idle at an interval of an hour.
+//                  second the watcher receives (all, and the icon's and tooltip's among them) and
+//                  the bus daemon's CPU, each against the same program idle at an interval of an
+//                  hour.
 // Needs root. Usage: tray_bench [runs, default 9] [seconds per interval-0 window, default 5]
 #include <signal.h>
 #include <stdlib.h>
@@ -109,6 +110,8 @@ struct WindowFigures {
     double trayHostCpuMsPerSecond = 0;  // trayer, or the bus daemon
     double serverCpuMsPerSecond = 0;    // the X server
     double itemSignalsPerSecond = 0;
+    double iconSignalsPerSecond = 0;
+    double toolTipSignalsPerSecond = 0;
     double menuSignalsPerSecond = 0;
 };
 
@@ -155,6 +158,10 @@ std::optional<WindowFigures> Window(Tray tray, int interval, std::chrono::second
     figures.serverCpuMsPerSecond = msPerSecond(2);
     figures.itemSignalsPerSecond =
         static_cast<double>(signalsAfter.item - signalsBefore.item) / seconds;
+    figures.iconSignalsPerSecond =
+        static_cast<double>(signalsAfter.icon - signalsBefore.icon) / seconds;
+    figures.toolTipSignalsPerSecond =
+        static_cast<double>(signalsAfter.toolTip - signalsBefore.toolTip) / seconds;
     figures.menuSignalsPerSecond =
         static_cast<double>(signalsAfter.menu - signalsBefore.menu) / seconds;
     return figures;
@@ -199,6 +206,10 @@ bool IntervalZero(Tray tray, std::chrono::seconds span) {
     if (tray == Tray::StatusNotifier) {
         std::printf("  item signals     interval 0 %8.1f /s    idle %6.2f /s\n",
                     busy->itemSignalsPerSecond, idle->itemSignalsPerSecond);
+        std::printf("    NewIcon        interval 0 %8.1f /s    idle %6.2f /s\n",
+                    busy->iconSignalsPerSecond, idle->iconSignalsPerSecond);
+        std::printf("    NewToolTip     interval 0 %8.1f /s    idle %6.2f /s\n",
+                    busy->toolTipSignalsPerSecond, idle->toolTipSignalsPerSecond);
         std::printf("  menu signals     interval 0 %8.1f /s    idle %6.2f /s\n",
                     busy->menuSignalsPerSecond, idle->menuSignalsPerSecond);
     }

@@ -1,14 +1,19 @@
 #include "system/desktop_tray.h"
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
-#include <QScreen>
 #include <QSystemTrayIcon>
-#include <algorithm>
+#include <QTimer>
 #include <optional>
 #include <utility>
+
+#include "system/pointer_position.h"
+#include "system/status_notifier_item.h"
 
 // Only the event's layout and its kinds; the connection stays Qt's.
 #include <xcb/xcb.h>
@@ -20,6 +25,8 @@ void ExportedTrayMenu::setVisible(bool visible) {
 }
 
 namespace {
+
+const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 
 std::optional<TrayClick> ClickOf(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
@@ -37,52 +44,44 @@ std::optional<TrayClick> ClickOf(QSystemTrayIcon::ActivationReason reason) {
     return std::nullopt;
 }
 
+bool OnX() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
 }  // namespace
 
-DesktopTray::DesktopTray(Events events) : m_events(std::move(events)) {
-    m_hostCheck.setInterval(std::chrono::seconds(1));
-    QObject::connect(&m_hostCheck, &QTimer::timeout, [this] { CheckTrayHost(); });
-}
+DesktopTray::DesktopTray(Events events) : m_events(std::move(events)) {}
 
 DesktopTray::~DesktopTray() = default;
-
-void DesktopTray::Show(Icon& icon, const TrayLook& look) {
-    icon.icon->setIcon(look.icon != nullptr ? *look.icon : QIcon());
-    icon.icon->setToolTip(QString::fromStdString(look.tip));
-}
 
 bool DesktopTray::Add(TrayIconId key, const TrayLook& look) {
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         return false;  // no desktop, so no notification area to find
     }
     Icon& icon = m_icons[key];
-    if (!icon.icon) {
-        icon.icon = std::make_unique<QSystemTrayIcon>();
-        QObject::connect(icon.icon.get(), &QSystemTrayIcon::activated, icon.icon.get(),
-                         [this, key](QSystemTrayIcon::ActivationReason reason) {
-                             if (const std::optional<TrayClick> click = ClickOf(reason)) {
-                                 m_events.clicked(key, *click);
-                             }
-                         });
-    }
-    if (icon.menu) {
-        icon.icon->setContextMenu(icon.menu.get());
-    }
-    Show(icon, look);
+    icon.look = look;
+    icon.added = true;
     WatchTrayHost();
-    // Off X, Qt's only tray is a StatusNotifierItem host; with none, showing falls back to the X
-    // tray's code, which finds no tray there and only warns.
-    const bool available = m_bHostAvailable;
-    if (!available && QGuiApplication::platformName() != QLatin1String("xcb")) {
-        return false;
-    }
-    icon.icon->show();
-    return available;
+    Present(key, icon);
+    return m_bAvailable;
 }
 
 void DesktopTray::Change(TrayIconId key, const TrayLook& look) {
-    if (auto it = m_icons.find(key); it != m_icons.end() && it->second.icon) {
-        Show(it->second, look);
+    auto it = m_icons.find(key);
+    if (it == m_icons.end() || !it->second.added) {
+        return;
+    }
+    Icon& icon = it->second;
+    // Each part only when it changes: a panel redraws for every one it is given.
+    if (icon.xembed && look.icon != icon.look.icon) {
+        icon.xembed->setIcon(look.icon != nullptr ? *look.icon : QIcon());
+    }
+    if (icon.xembed && look.tip != icon.look.tip) {
+        icon.xembed->setToolTip(QString::fromStdString(look.tip));
+    }
+    icon.look = look;
+    if (icon.item) {
+        icon.item->SetLook(look);
     }
 }
 
@@ -91,17 +90,15 @@ void DesktopTray::Remove(TrayIconId key) {
     if (it == m_icons.end()) {
         return;
     }
-    if (it->second.icon) {
-        it->second.icon->hide();
+    if (it->second.xembed) {
+        it->second.xembed->hide();
     }
     m_icons.erase(it);
-    if (m_icons.empty()) {
-        m_hostCheck.stop();
-    }
 }
 
 void DesktopTray::SetMenu(TrayIconId key, const std::vector<TrayMenuItem>& items) {
     Icon& icon = m_icons[key];
+    icon.menuItems = items;
     if (!icon.menu) {
         icon.menu = std::make_unique<ExportedTrayMenu>();
     }
@@ -115,9 +112,62 @@ void DesktopTray::SetMenu(TrayIconId key, const std::vector<TrayMenuItem>& items
         QObject::connect(action, &QAction::triggered, action,
                          [this, key, id = item.id] { m_events.menuChosen(key, id); });
     }
-    if (icon.icon) {
-        icon.icon->setContextMenu(icon.menu.get());
+    if (icon.xembed) {
+        icon.xembed->setContextMenu(icon.menu.get());
     }
+    if (icon.item) {
+        icon.item->SetMenu(items);
+    }
+}
+
+void DesktopTray::Present(TrayIconId key, Icon& icon) {
+    if (m_bWatcher) {
+        ShowOnBus(key, icon);
+    } else if (OnX()) {
+        ShowOnX(key, icon);
+    }
+}
+
+void DesktopTray::ShowOnBus(TrayIconId key, Icon& icon) {
+    // An X icon beside the item would be the same icon twice.
+    icon.xembed.reset();
+    if (!icon.item) {
+        icon.item = std::make_unique<StatusNotifierItem>(StatusNotifierItem::Events{
+            .activated = [this, key] { m_events.clicked(key, TrayClick::Left); },
+            .secondaryActivated = [this, key] { m_events.clicked(key, TrayClick::Middle); },
+            .menuRequested =
+                [this, key](QPoint at) {
+                    if (OnX()) {
+                        PointerReportedAt(at);
+                        m_events.clicked(key, TrayClick::Right);
+                    }
+                },
+            .menuChosen = [this, key](unsigned itemId) { m_events.menuChosen(key, itemId); }});
+        icon.item->SetMenu(icon.menuItems);
+        icon.item->SetLook(icon.look);
+        icon.item->Register();
+    } else {
+        icon.item->SetLook(icon.look);
+    }
+}
+
+void DesktopTray::ShowOnX(TrayIconId key, Icon& icon) {
+    if (!icon.xembed) {
+        icon.xembed = std::make_unique<QSystemTrayIcon>();
+        QObject::connect(icon.xembed.get(), &QSystemTrayIcon::activated, icon.xembed.get(),
+                         [this, key](QSystemTrayIcon::ActivationReason reason) {
+                             if (const std::optional<TrayClick> click = ClickOf(reason)) {
+                                 m_events.clicked(key, *click);
+                             }
+                         });
+        if (icon.menu) {
+            icon.xembed->setContextMenu(icon.menu.get());
+        }
+    }
+    icon.xembed->setIcon(icon.look.icon != nullptr ? *icon.look.icon : QIcon());
+    icon.xembed->setToolTip(QString::fromStdString(icon.look.tip));
+    // Qt embeds it once an X tray appears, if there is none yet.
+    icon.xembed->show();
 }
 
 bool DesktopTray::TrayHostEvents::nativeEventFilter(const QByteArray& eventType, void* message,
@@ -142,31 +192,55 @@ bool DesktopTray::TrayHostEvents::nativeEventFilter(const QByteArray& eventType,
 }
 
 void DesktopTray::WatchTrayHost() {
-    if (m_hostEvents || m_hostCheck.isActive()) {
+    if (m_bWatching) {
         return;
     }
-    m_bHostAvailable = QSystemTrayIcon::isSystemTrayAvailable();
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    m_bWatching = true;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        m_watcher = std::make_unique<QDBusServiceWatcher>(kWatcherService, bus,
+                                                          QDBusServiceWatcher::WatchForOwnerChange);
+        QObject::connect(m_watcher.get(), &QDBusServiceWatcher::serviceOwnerChanged,
+                         m_watcher.get(),
+                         [this](const QString&, const QString&, const QString& owner) {
+                             WatcherChanged(owner);
+                         });
+        const QDBusReply<bool> owned = bus.interface()->isServiceRegistered(kWatcherService);
+        m_bWatcher = owned.isValid() && owned.value();
+    }
+    if (OnX()) {
         m_hostEvents = std::make_unique<TrayHostEvents>(*this);
         QCoreApplication::instance()->installNativeEventFilter(m_hostEvents.get());
-    } else {
-        m_hostCheck.start();
     }
+    m_bAvailable = TrayHostNow();
+}
+
+void DesktopTray::WatcherChanged(const QString& owner) {
+    m_bWatcher = !owner.isEmpty();
+    for (auto& [key, icon] : m_icons) {
+        if (!icon.added) {
+            continue;
+        }
+        if (m_bWatcher && icon.item) {
+            // A new watcher, or one started again: it knows of no item yet.
+            icon.item->Register();
+        }
+        Present(key, icon);
+    }
+    CheckTrayHost();
+}
+
+bool DesktopTray::TrayHostNow() {
+    if (!m_bWatcher && OnX()) {
+        m_bXEmbed = QSystemTrayIcon::isSystemTrayAvailable();
+    }
+    return m_bWatcher || m_bXEmbed;
 }
 
 void DesktopTray::CheckTrayHost() {
-    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
-    if (available != m_bHostAvailable) {
-        m_bHostAvailable = available;
+    const bool available = TrayHostNow();
+    if (available != m_bAvailable) {
+        m_bAvailable = available;
         m_events.hostChanged(available);
     }
-}
-
-std::chrono::nanoseconds DesktopTray::ChangePeriod() const {
-    // One change per frame of the display is all anyone can see.
-    qreal rate = 60;
-    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
-        rate = std::clamp<qreal>(screen->refreshRate(), 30, 120);
-    }
-    return std::chrono::nanoseconds(static_cast<long long>(1e9 / rate));
 }

@@ -1,18 +1,25 @@
-// The desktop's notification area through QSystemTrayIcon, which speaks both tray protocols of
-// Linux desktops: StatusNotifierItem over D-Bus (the host draws the icon and, from the exported
-// menu, its menu) and XEmbed (the X11 system tray, where the program draws its own menu).
+// The desktop's notification area, on both tray protocols of Linux desktops:
+//   StatusNotifierItem over D-Bus (system/status_notifier_item.h), wherever a watcher owns
+//   org.kde.StatusNotifierWatcher on the session bus: the host draws the icon and, from the
+//   exported menu, its menu. The watcher is followed as it comes, changes and goes: each new one
+//   is asked to show the icons, on X and on Wayland alike;
+//   XEmbed, the X11 system tray, through QSystemTrayIcon while there is no watcher: the program
+//   draws its own menu there.
+// Qt's QSystemTrayIcon would speak D-Bus too, but it settles once per process whether a watcher
+// is there and never looks again, so it is never asked while one is: then Qt's answer stays
+// "no watcher", and its icon an X one.
 //
-// Both end in the same clicks: a left press (Activate on D-Bus) is Left, a right press (or a
-// host's ContextMenu request) Right, the second press of a double click Double, the middle
-// button Middle. The menu named for an icon is exported for hosts that draw it; Qt's X11 tray
-// would also pop that same menu up itself on a right press, next to the one the program opens for
-// Right, so the exported menu is one that never shows itself as a window. That way each right
-// press gives exactly one menu, on either protocol, without guessing which of the two Qt chose.
+// Both end in the same clicks: a left press (Activate on D-Bus) is Left, a right press Right,
+// the second press of a double click Double, the middle button (SecondaryActivate) Middle. A
+// host's ContextMenu request is Right on X, at the point the host gave; elsewhere a program
+// cannot place a menu of its own, and the host has the exported one, so it is nothing.
+// Qt's X11 tray would also pop the menu set on its icon up itself on a right press, next to the
+// one the program opens for Right, so the menu set there is one that never shows itself as a
+// window: each right press gives exactly one menu.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
 #include <QMenu>
-#include <QTimer>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -22,10 +29,13 @@
 
 #include "system/tray_look.h"
 
+class QDBusServiceWatcher;
 class QSystemTrayIcon;
+class StatusNotifierItem;
 
-// A menu that exists to be exported to hosts that draw it themselves. Shown as a window (as Qt's
-// X11 tray does on a right press) it stays hidden: the program opens its own menu then.
+// The tray menu as Qt's icon carries it. Should Qt's icon be a D-Bus one after all (a watcher
+// that came between the program's look and Qt's), Qt exports it; shown as a window (as Qt's X11
+// tray does on a right press) it stays hidden: the program opens its own menu then.
 class ExportedTrayMenu final : public QMenu {
 public:
     void setVisible(bool visible) override;
@@ -59,17 +69,24 @@ public:
     void Remove(TrayIconId id);
     // The menu a desktop that draws it itself shows for the icon.
     void SetMenu(TrayIconId id, const std::vector<TrayMenuItem>& items);
-    // The shortest time between two changes worth passing on: one frame of the display.
-    std::chrono::nanoseconds ChangePeriod() const;
+    // The shortest time between two changes worth passing on: a panel that redraws more often
+    // than five times a second costs the desktop more than anyone sees of it.
+    std::chrono::nanoseconds ChangePeriod() const { return std::chrono::milliseconds(200); }
 
 private:
     struct Icon {
-        std::unique_ptr<QSystemTrayIcon> icon;
+        TrayLook look;
+        std::vector<TrayMenuItem> menuItems;
+        bool added = false;
+        std::unique_ptr<StatusNotifierItem> item;  // made when a watcher first shows up
+        std::unique_ptr<QSystemTrayIcon> xembed;   // on X, while there is no watcher
         std::unique_ptr<ExportedTrayMenu> menu;
     };
-    void Show(Icon& icon, const TrayLook& look);
-    // Qt tells no one when a tray comes or goes. On X the events that announce a tray host and
-    // its end say when to ask; elsewhere it is asked once a second while there are icons.
+    // Shows the icon in whichever tray there is now.
+    void Present(TrayIconId id, Icon& icon);
+    void ShowOnX(TrayIconId id, Icon& icon);
+    void ShowOnBus(TrayIconId id, Icon& icon);
+    // The X events that announce a tray host and its end say when to ask Qt about XEmbed.
     class TrayHostEvents final : public QAbstractNativeEventFilter {
     public:
         explicit TrayHostEvents(DesktopTray& tray) : m_tray(tray) {}
@@ -80,11 +97,20 @@ private:
         DesktopTray& m_tray;
     };
     void WatchTrayHost();
+    // The watcher's name has a new owner, or none: the icons move to where they now belong.
+    void WatcherChanged(const QString& owner);
+    // Whether there is a notification area now. Qt is asked of XEmbed only while no watcher is
+    // there.
+    bool TrayHostNow();
+    // Tells of a change of the notification area.
     void CheckTrayHost();
 
     Events m_events;
     std::map<TrayIconId, Icon> m_icons;
-    QTimer m_hostCheck;
+    std::unique_ptr<QDBusServiceWatcher> m_watcher;
     std::unique_ptr<TrayHostEvents> m_hostEvents;
-    bool m_bHostAvailable = false;
+    bool m_bWatching = false;
+    bool m_bWatcher = false;    // org.kde.StatusNotifierWatcher has an owner
+    bool m_bXEmbed = false;     // an X tray, as last asked while there was no watcher
+    bool m_bAvailable = false;  // what hostChanged told last
 };

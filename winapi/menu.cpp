@@ -1,9 +1,9 @@
 #include "winapi/menu.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QMenu>
 
+#include "system/pointer_position.h"
 #include "winapi/menu_testing.h"
 #include "winapi/modal_loop.h"
 #include "winapi/post_message.h"
@@ -137,7 +137,7 @@ BOOL GetCursorPos(POINT* lpPoint) {
     if (lpPoint == nullptr) {
         return FALSE;
     }
-    const QPoint pos = QCursor::pos();
+    const QPoint pos = PointerPosition();
     *lpPoint = POINT{pos.x(), pos.y()};
     return TRUE;
 }

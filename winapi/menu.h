@@ -54,5 +54,5 @@ private:
     std::vector<Item> m_items;
 };
 
-// The screen position of the pointer.
+// The screen position of the pointer, as far as the program knows it (system/pointer_position.h).
 BOOL GetCursorPos(POINT* lpPoint);

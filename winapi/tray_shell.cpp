@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "system/change_throttle.h"
 #include "system/desktop_tray.h"
@@ -14,17 +15,38 @@
 
 namespace {
 
-using Clock = ChangeThrottle::Clock;
-
 struct TrayIcon {
     UINT callbackMessage = 0;
     TrayLook look;  // what the program asked for last
     ChangeThrottle throttle;
-    std::unique_ptr<QTimer> due;
+    std::optional<TrayClock::time_point> wakeAt = std::nullopt;  // when the clock wakes the icon up
     bool added = false;  // what the backend's add answered last
 };
 
+// The steady clock, and one Qt timer for each icon that holds a look.
+class SteadyTrayClock final : public TrayClock {
+public:
+    time_point Now() const override { return std::chrono::steady_clock::now(); }
+    void WakeAt(TrayIconKey key, time_point at, std::function<void()> due) override {
+        std::unique_ptr<QTimer>& timer = m_timers[key];
+        if (!timer) {
+            timer = std::make_unique<QTimer>();
+            timer->setSingleShot(true);
+            timer->setTimerType(Qt::PreciseTimer);
+        }
+        timer->disconnect();
+        QObject::connect(timer.get(), &QTimer::timeout, std::move(due));
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(at - Now());
+        timer->start(std::max<std::chrono::milliseconds>(wait, std::chrono::milliseconds(0)));
+    }
+    void Cancel(TrayIconKey key) override { m_timers.erase(key); }
+
+private:
+    std::map<TrayIconKey, std::unique_ptr<QTimer>> m_timers;
+};
+
 TrayBackend* installedBackend = nullptr;
+TrayClock* installedClock = nullptr;
 std::map<TrayIconKey, TrayIcon> icons;
 std::map<TrayIconKey, std::vector<TrayMenuItem>> menus;
 
@@ -80,24 +102,46 @@ TrayBackend& Backend() {
     return *desktop;
 }
 
+TrayClock& Clock() {
+    if (installedClock != nullptr) {
+        return *installedClock;
+    }
+    static auto* steady = new SteadyTrayClock;  // lives as long as the icons' timers
+    return *steady;
+}
+
 CString Tip(const NOTIFYICONDATA& record) {
     return CString(record.szTip, strnlen(record.szTip, sizeof record.szTip));
 }
 
-// The held look, when its time has come; otherwise the timer is set for that time.
+void PassHeld(TrayIconKey key);
+
+// The clock wakes the icon up when its held look is due, and not while it holds none.
+void WakeForHeld(TrayIconKey key, TrayIcon& icon) {
+    const std::optional<TrayClock::time_point> deadline = icon.throttle.Deadline();
+    if (deadline == icon.wakeAt) {
+        return;
+    }
+    icon.wakeAt = deadline;
+    if (deadline) {
+        Clock().WakeAt(key, *deadline, [key] { PassHeld(key); });
+    } else {
+        Clock().Cancel(key);
+    }
+}
+
+// The held look, when its time has come.
 void PassHeld(TrayIconKey key) {
     auto it = icons.find(key);
     if (it == icons.end()) {
         return;
     }
     TrayIcon& icon = it->second;
-    if (auto look = icon.throttle.Due(Clock::now())) {
+    icon.wakeAt.reset();
+    if (auto look = icon.throttle.Due(Clock().Now())) {
         Backend().Change(key, *look);
     }
-    if (auto deadline = icon.throttle.Deadline()) {
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
-        icon.due->start(std::max<std::chrono::milliseconds>(wait, std::chrono::milliseconds(0)));
-    }
+    WakeForHeld(key, icon);
 }
 
 BOOL Add(TrayIconKey key, const NOTIFYICONDATA& record) {
@@ -111,13 +155,12 @@ BOOL Add(TrayIconKey key, const NOTIFYICONDATA& record) {
     if ((record.uFlags & NIF_TIP) != 0) {
         look.tip = Tip(record);
     }
-    const auto now = Clock::now();
-    TrayIcon icon{(record.uFlags & NIF_MESSAGE) != 0 ? record.uCallbackMessage : 0, look,
-                  ChangeThrottle(Backend().ChangePeriod(), look, now), std::make_unique<QTimer>()};
-    icon.due->setSingleShot(true);
-    icon.due->setTimerType(Qt::PreciseTimer);
-    QObject::connect(icon.due.get(), &QTimer::timeout, [key] { PassHeld(key); });
-    TrayIcon& stored = icons.emplace(key, std::move(icon)).first->second;
+    TrayIcon& stored =
+        icons
+            .emplace(key,
+                     TrayIcon{(record.uFlags & NIF_MESSAGE) != 0 ? record.uCallbackMessage : 0,
+                              look, ChangeThrottle(Backend().ChangePeriod(), look, Clock().Now())})
+            .first->second;
     if (auto menu = menus.find(key); menu != menus.end()) {
         Backend().SetMenu(key, menu->second);
     }
@@ -140,11 +183,10 @@ BOOL Modify(TrayIconKey key, const NOTIFYICONDATA& record) {
     if ((record.uFlags & NIF_TIP) != 0) {
         icon.look.tip = Tip(record);
     }
-    if (auto look = icon.throttle.Offer(icon.look, Clock::now())) {
+    if (auto look = icon.throttle.Offer(icon.look, Clock().Now())) {
         Backend().Change(key, *look);
-    } else if (icon.throttle.Deadline() && !icon.due->isActive()) {
-        PassHeld(key);
     }
+    WakeForHeld(key, icon);
     return TRUE;
 }
 
@@ -152,6 +194,9 @@ BOOL Delete(TrayIconKey key) {
     auto it = icons.find(key);
     if (it == icons.end()) {
         return FALSE;
+    }
+    if (it->second.wakeAt) {
+        Clock().Cancel(key);
     }
     icons.erase(it);
     Backend().Remove(key);
@@ -196,12 +241,21 @@ BOOL Shell_SetNotifyIconMenu(HWND hWnd, UINT uID, UINT nIDResource, int nPos) {
 
 TrayBackend* SetTrayBackend(TrayBackend* backend) {
     for (const auto& [key, icon] : icons) {
+        if (icon.wakeAt) {
+            Clock().Cancel(key);
+        }
         Backend().Remove(key);
     }
     icons.clear();
     menus.clear();
     TrayBackend* previous = installedBackend;
     installedBackend = backend;
+    return previous;
+}
+
+TrayClock* SetTrayClock(TrayClock* clock) {
+    TrayClock* previous = installedClock;
+    installedClock = clock;
     return previous;
 }
 

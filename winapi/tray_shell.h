@@ -1,6 +1,7 @@
 // Shell_NotifyIcon: the program's icons in the desktop's notification area. The shell keeps each
 // icon's record and hands the desktop (system/desktop_tray.h, or a recorder in tests) only
-// changes of what it shows, at most one per frame of the display, the newest always within that.
+// changes of what it shows, at most once per period of the desktop's (five a second), the newest
+// always within one.
 // Mouse input on an icon comes back as the record's callback message posted to its window, with
 // wParam the icon's id and lParam the mouse message.
 #pragma once

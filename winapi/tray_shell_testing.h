@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <vector>
 
 #include "system/tray_look.h"
@@ -31,6 +32,23 @@ public:
     // The shortest time between two changes passed on.
     virtual std::chrono::nanoseconds ChangePeriod() const = 0;
 };
+
+// The time the shell holds looks back by, and the wake-up that passes a held look when it is due:
+// the steady clock and a Qt timer, or a clock a test drives itself.
+class TrayClock {
+public:
+    using time_point = std::chrono::steady_clock::time_point;
+    virtual ~TrayClock() = default;
+    virtual time_point Now() const = 0;
+    // `due` is to run once, at `at` or as soon after as the clock gets there, in place of what
+    // was set for the icon before.
+    virtual void WakeAt(TrayIconKey key, time_point at, std::function<void()> due) = 0;
+    virtual void Cancel(TrayIconKey key) = 0;
+};
+
+// Main thread, while the shell has no icons. Null puts back the steady clock. Returns the clock
+// that was in place (null for the steady clock).
+TrayClock* SetTrayClock(TrayClock* clock);
 
 // Main thread. Null puts back the desktop's own (system/desktop_tray.h). Icons shown by the backend
 // before are removed from it and forgotten. Returns the backend that was in place (null for the

@@ -114,12 +114,17 @@ TEST_F(TrayOnStatusNotifier, TheExportedMenuHoldsTheSevenEntriesAndItsExitEndsTh
     EXPECT_TRUE(m_desktop->Watcher()->WaitForItemGone(5s));
 }
 
+// On X the program places its own menu where the host asked for it, wherever the pointer is.
 TEST_F(TrayOnStatusNotifier, TheHostsMenuRequestOpensOneMenuAndItsAboutOpensTheBox) {
     StartTethrin(EchoProfile(3600, false));
     const std::optional<StatusNotifierItemClient> item = WaitForItem();
     ASSERT_TRUE(item.has_value());
+    X().MovePointer({700, 500});
     ASSERT_TRUE(item->ContextMenu(100, 100));
-    ASSERT_TRUE(X().WaitForPopup(Pid(), 5s).has_value());
+    const std::optional<XWindow> menu = X().WaitForPopup(Pid(), 5s);
+    ASSERT_TRUE(menu.has_value());
+    EXPECT_LE((menu->frame.topLeft() - QPoint(100, 100)).manhattanLength(), 4)
+        << "menu at " << menu->frame.x() << "," << menu->frame.y();
     std::this_thread::sleep_for(200ms);  // a second menu would be up by now
     EXPECT_EQ(MenusShown(), 1);
     X().TypeKeys({"Down", "Down", "Down", "Down", "Return"});  // the fourth command
@@ -127,6 +132,35 @@ TEST_F(TrayOnStatusNotifier, TheHostsMenuRequestOpensOneMenuAndItsAboutOpensTheB
     ASSERT_TRUE(about.has_value());
     X().PressKey(*about, "Escape");
     EXPECT_TRUE(X().WaitForNoWindow(Pid(), "About Tethrin", 5s));
+}
+
+// Interval 0 changes the look thousands of times a second: the host is told of a change at
+// most five times a second (each of the picture and the tooltip), the first at once and the
+// last within a fifth of a second, so a count over a window of N seconds is at most 5 N + 2.
+TEST_F(TrayOnStatusNotifier, AtIntervalZeroTheHostHearsOfAtMostFiveChangesASecond) {
+    Serve("echo", EchoPayload);
+    StartTethrin(EchoProfile(0, true));
+    const std::optional<StatusNotifierItemClient> item = WaitForItem();
+    ASSERT_TRUE(item.has_value());
+    ASSERT_GE(Server("echo").Finished(100, 10s).size(), 100u) << "the probes are not running";
+
+    const StatusNotifierWatcher::SignalCounts before = m_desktop->Watcher()->SignalsReceived();
+    const auto started = Clock::now();
+    std::this_thread::sleep_for(3s);
+    const StatusNotifierWatcher::SignalCounts after = m_desktop->Watcher()->SignalsReceived();
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    const long icons = after.icon - before.icon, tips = after.toolTip - before.toolTip;
+    const long bound = static_cast<long>(5 * seconds) + 2;
+    std::printf("over %.2f s: %ld NewIcon, %ld NewToolTip, %ld menu signals\n", seconds, icons,
+                tips, after.menu - before.menu);
+    EXPECT_GE(icons, 1) << "the looks change at interval 0";
+    EXPECT_LE(icons, bound);
+    EXPECT_LE(tips, bound);
+    EXPECT_EQ(after.item - before.item, icons + tips) << "no other signal of the item";
+    EXPECT_EQ(after.menu, before.menu);
+
+    ASSERT_TRUE(item->Activate(0, 0));  // stopped: the last look is the stopped one
+    EXPECT_EQ(WaitForToolTip(*item, kStoppedTip), kStoppedTip);
 }
 
 }  // namespace

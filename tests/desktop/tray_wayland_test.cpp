@@ -121,6 +121,35 @@ TEST_F(TrayOnWayland, StatusFromTheMenuShowsOneWindowToTheCompositorHoweverOften
     EXPECT_EQ(m_program->StandardError(), "");
 }
 
+// A host that asks for a menu of the item's own (ContextMenu) instead of drawing the exported
+// one gets none on Wayland: a client cannot place a popup there without a surface of its own
+// under the pointer, and what became of the menu was a window of the screen's size. The host has
+// the exported menu.
+TEST_F(TrayOnWayland, AHostsMenuRequestPutsNoWindowOnTheScreen) {
+    StartTethrin(EchoProfile(3600, false));
+    const std::optional<StatusNotifierItemClient> item = WaitForItem();
+    ASSERT_TRUE(item.has_value());
+    const std::optional<int> status = MenuEntryId(*item, "Status");
+    const std::optional<int> exit = MenuEntryId(*item, "Exit");
+    ASSERT_TRUE(status.has_value());
+    ASSERT_TRUE(exit.has_value());
+    WaylandDesktop& wayland = m_desktop->Wayland();
+    ASSERT_EQ(wayland.RequestCount("xdg_surface", "get_toplevel"), 0u);
+
+    ASSERT_TRUE(item->ContextMenu(100, 100));
+    // The program handles the host's requests in order: once the status window is up, all the
+    // menu request did is in the log before it.
+    ASSERT_TRUE(item->ClickMenuEntry(*status));
+    ASSERT_TRUE(wayland.WaitForRequest("xdg_toplevel", "set_title", "\"Tethrin\"", 5s));
+    EXPECT_EQ(wayland.RequestCount("xdg_surface", "get_toplevel"), 1u)
+        << "a window besides the status window:\n"
+        << wayland.ProtocolLog();
+    EXPECT_EQ(wayland.RequestCount("xdg_toplevel", "set_title", "\"tethrin\""), 0u);
+    ASSERT_TRUE(item->ClickMenuEntry(*exit));
+    ExpectExitsWithStatusZero();
+    EXPECT_EQ(m_program->StandardError(), "");
+}
+
 class WaylandWithNoTray : public TrayOnWayland {
 protected:
     DesktopSession::Tray Host() const override { return DesktopSession::Tray::Absent; }

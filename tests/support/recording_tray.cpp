@@ -1,18 +1,18 @@
 #include "tests/support/recording_tray.h"
 
 bool RecordingTrayBackend::Add(TrayIconKey key, const TrayLook& look) {
-    m_calls.push_back({Kind::Add, key, look, std::chrono::steady_clock::now()});
+    m_calls.push_back({Kind::Add, key, look, m_now()});
     m_shown[key] = look;
     return m_bAvailable;
 }
 
 void RecordingTrayBackend::Change(TrayIconKey key, const TrayLook& look) {
-    m_calls.push_back({Kind::Change, key, look, std::chrono::steady_clock::now()});
+    m_calls.push_back({Kind::Change, key, look, m_now()});
     m_shown[key] = look;
 }
 
 void RecordingTrayBackend::Remove(TrayIconKey key) {
-    m_calls.push_back({Kind::Remove, key, {}, std::chrono::steady_clock::now()});
+    m_calls.push_back({Kind::Remove, key, {}, m_now()});
     m_shown.erase(key);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -38,6 +39,10 @@ public:
 
     // Changes made after this are held to one per period (0: every change passes at once).
     void SetChangePeriod(std::chrono::nanoseconds period) { m_period = period; }
+    // What the calls are timed by: the steady clock, or a test's own (null puts it back).
+    void SetClock(std::function<std::chrono::steady_clock::time_point()> now) {
+        m_now = now ? std::move(now) : &std::chrono::steady_clock::now;
+    }
     void SetAvailable(bool available) { m_bAvailable = available; }
     // A notification area appears on the desktop (a panel started late) or goes with its panel.
     void ChangeHost(bool available) {
@@ -51,6 +56,7 @@ private:
     std::map<TrayIconKey, TrayLook> m_shown;
     std::map<TrayIconKey, std::vector<TrayMenuItem>> m_menus;
     std::chrono::nanoseconds m_period{0};
+    std::function<std::chrono::steady_clock::time_point()> m_now = &std::chrono::steady_clock::now;
     bool m_bAvailable = true;
 };
 

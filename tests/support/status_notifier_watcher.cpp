@@ -52,6 +52,8 @@ public:
     std::condition_variable changed;
     std::vector<StatusNotifierItemAddress> items;
     QAtomicInteger<long> itemSignals = 0;
+    QAtomicInteger<long> iconSignals = 0;
+    QAtomicInteger<long> toolTipSignals = 0;
     QAtomicInteger<long> menuSignals = 0;
 
 public slots:
@@ -77,12 +79,25 @@ signals:
     Q_SCRIPTABLE void StatusNotifierItemRegistered(const QString& item);
 
 private slots:
-    void OnItemSignal(const QDBusMessage&) { ++itemSignals; }
+    void OnItemSignal(const QDBusMessage& message) {
+        ++itemSignals;
+        if (message.member() == QLatin1String("NewIcon")) {
+            ++iconSignals;
+        } else if (message.member() == QLatin1String("NewToolTip")) {
+            ++toolTipSignals;
+        }
+    }
     void OnMenuSignal(const QDBusMessage&) { ++menuSignals; }
 };
 
-StatusNotifierWatcher::StatusNotifierWatcher(const std::string& busAddress)
-    : m_connectionName(QStringLiteral("tethrin-test-watcher")),
+QString StatusNotifierWatcher::NextConnectionName() {
+    // Two may live at once while one takes over from the other.
+    static QAtomicInteger<int> made = 0;
+    return QStringLiteral("tethrin-test-watcher-%1").arg(made.fetchAndAddRelaxed(1));
+}
+
+StatusNotifierWatcher::StatusNotifierWatcher(const std::string& busAddress, Claim claim)
+    : m_connectionName(NextConnectionName()),
       m_thread(std::make_unique<QThread>()),
       m_object(new WatcherObject) {
     QDBusConnection bus =
@@ -99,10 +114,19 @@ StatusNotifierWatcher::StatusNotifierWatcher(const std::string& busAddress)
     for (const char* name : {"LayoutUpdated", "ItemsPropertiesUpdated"}) {
         bus.connect({}, {}, kMenuInterface, name, m_object, SLOT(OnMenuSignal(QDBusMessage)));
     }
-    if (!bus.registerObject(kWatcherPath, m_object, QDBusConnection::ExportScriptableContents) ||
-        !bus.registerService(kWatcherService)) {
-        throw std::runtime_error("cannot own " + kWatcherService.toStdString() + ": " +
+    if (!bus.registerObject(kWatcherPath, m_object, QDBusConnection::ExportScriptableContents)) {
+        throw std::runtime_error("cannot export the watcher: " +
                                  bus.lastError().message().toStdString());
+    }
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> owned =
+        bus.interface()->registerService(kWatcherService,
+                                         claim == Claim::TakeOver
+                                             ? QDBusConnectionInterface::ReplaceExistingService
+                                             : QDBusConnectionInterface::DontQueueService,
+                                         QDBusConnectionInterface::AllowReplacement);
+    if (!owned.isValid() || owned.value() != QDBusConnectionInterface::ServiceRegistered) {
+        throw std::runtime_error("cannot own " + kWatcherService.toStdString() + ": " +
+                                 owned.error().message().toStdString());
     }
     // Qt D-Bus hangs helpers of its own under the object while it is set up, so it moves to
     // its thread only now; calls and signals are delivered in the thread it lives in then.
@@ -115,6 +139,8 @@ StatusNotifierWatcher::~StatusNotifierWatcher() {
     {
         QDBusConnection bus(m_connectionName);
         bus.unregisterObject(kWatcherPath);
+        // Given back before the end, so that a watcher started next finds the name free.
+        bus.interface()->unregisterService(kWatcherService);
     }
     QDBusConnection::disconnectFromBus(m_connectionName);
     m_thread->quit();
@@ -154,7 +180,8 @@ bool StatusNotifierWatcher::WaitForItemGone(std::chrono::milliseconds limit) {
 }
 
 StatusNotifierWatcher::SignalCounts StatusNotifierWatcher::SignalsReceived() const {
-    return {m_object->itemSignals.loadRelaxed(), m_object->menuSignals.loadRelaxed()};
+    return {m_object->itemSignals.loadRelaxed(), m_object->iconSignals.loadRelaxed(),
+            m_object->toolTipSignals.loadRelaxed(), m_object->menuSignals.loadRelaxed()};
 }
 
 namespace {

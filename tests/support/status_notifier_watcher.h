@@ -26,8 +26,13 @@ struct StatusNotifierItemAddress {
 
 class StatusNotifierWatcher {
 public:
-    // Connects to the bus and takes the watcher's name; throws std::runtime_error if it cannot.
-    explicit StatusNotifierWatcher(const std::string& busAddress);
+    // Sole: the name is taken only if it is free. TakeOver: it is taken from the watcher that
+    // has it, as a desktop's panel restarted over the old one does, with no moment without one.
+    enum class Claim { Sole, TakeOver };
+
+    // Connects to the bus and takes the watcher's name, leaving it to any later watcher that
+    // takes it over; throws std::runtime_error if it cannot.
+    explicit StatusNotifierWatcher(const std::string& busAddress, Claim claim = Claim::Sole);
     ~StatusNotifierWatcher();
     StatusNotifierWatcher(const StatusNotifierWatcher&) = delete;
     StatusNotifierWatcher& operator=(const StatusNotifierWatcher&) = delete;
@@ -39,12 +44,16 @@ public:
     bool WaitForItemGone(std::chrono::milliseconds limit);
 
     struct SignalCounts {
-        long item = 0;  // org.kde.StatusNotifierItem: NewIcon, NewToolTip, ...
-        long menu = 0;  // com.canonical.dbusmenu: LayoutUpdated, ItemsPropertiesUpdated
+        long item = 0;     // org.kde.StatusNotifierItem: NewIcon, NewToolTip, ...
+        long icon = 0;     // of those, NewIcon
+        long toolTip = 0;  // and NewToolTip
+        long menu = 0;     // com.canonical.dbusmenu: LayoutUpdated, ItemsPropertiesUpdated
     };
     SignalCounts SignalsReceived() const;
 
 private:
+    static QString NextConnectionName();
+
     QString m_connectionName;
     std::unique_ptr<QThread> m_thread;
     WatcherObject* m_object;  // lives on m_thread, deleted there

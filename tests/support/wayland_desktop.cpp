@@ -123,7 +123,15 @@ std::string WaylandDesktop::ProtocolLog() const {
 
 std::size_t WaylandDesktop::RequestCount(const std::string& interface, const std::string& request,
                                          const std::string& arguments) const {
-    const std::string call = "." + request + "(" + arguments + ")";
+    return CallCount(interface, "." + request + "(" + arguments + ")");
+}
+
+std::size_t WaylandDesktop::RequestCount(const std::string& interface,
+                                         const std::string& request) const {
+    return CallCount(interface, "." + request + "(");
+}
+
+std::size_t WaylandDesktop::CallCount(const std::string& interface, const std::string& call) const {
     std::istringstream log(ProtocolLog());
     std::size_t count = 0;
     for (std::string line; std::getline(log, line);) {

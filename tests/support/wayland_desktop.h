@@ -38,10 +38,15 @@ public:
     // How many times clients have made the request so far, written as for WaitForRequest.
     std::size_t RequestCount(const std::string& interface, const std::string& request,
                              const std::string& arguments) const;
+    // How many times with any arguments: "xdg_surface", "get_toplevel" counts the windows made.
+    std::size_t RequestCount(const std::string& interface, const std::string& request) const;
     // Every protocol message logged so far.
     std::string ProtocolLog() const;
 
 private:
+    // Requests of the interface whose logged call starts with `call`: ".set_title(".
+    std::size_t CallCount(const std::string& interface, const std::string& call) const;
+
     std::string m_socketName;
     std::string m_logPath;
     std::string m_leakSuppressions;

@@ -1,12 +1,15 @@
 // Shell_NotifyIcon on the recording desktop: the record's rules, what reaches the desktop (and
-// what does not), the hold-back of fast changes, and the desktop's input coming back as messages.
+// what does not), the hold-back of fast changes on a clock the test drives, and the desktop's
+// input coming back as messages.
 #include "winapi/tray_shell.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "tests/support/recording_tray.h"
 #include "tests/support/recording_wnd.h"
 #include "winapi/icon.h"
+#include "winapi/tray_shell_testing.h"
 #include "winapi/wnd.h"
 
 namespace {
@@ -28,9 +32,50 @@ constexpr UINT WM_TEST_TRAY = WM_APP + 0x51;
 const QIcon* const kIconA = reinterpret_cast<const QIcon*>(0x1000);
 const QIcon* const kIconB = reinterpret_cast<const QIcon*>(0x2000);
 
+// A clock that moves only when the test moves it; each wake-up due on the way runs at its own
+// time, so a held look is passed exactly when it is due.
+class ManualTrayClock final : public TrayClock {
+public:
+    time_point Now() const override { return m_now; }
+    void WakeAt(TrayIconKey key, time_point at, std::function<void()> due) override {
+        m_wakes[key] = Wake{at, std::move(due)};
+    }
+    void Cancel(TrayIconKey key) override { m_wakes.erase(key); }
+
+    void Advance(std::chrono::nanoseconds by) {
+        const time_point to = m_now + by;
+        // Each wake-up passes a look one period on, or sets none: a few thousand at the most.
+        for (int i = 0; i < 100000; ++i) {
+            const auto next = std::min_element(
+                m_wakes.begin(), m_wakes.end(),
+                [](const auto& a, const auto& b) { return a.second.at < b.second.at; });
+            if (next == m_wakes.end() || next->second.at > to) {
+                m_now = to;
+                return;
+            }
+            m_now = std::max(m_now, next->second.at);
+            const std::function<void()> due = std::move(next->second.due);
+            m_wakes.erase(next);
+            due();
+        }
+        ADD_FAILURE() << "the wake-ups never end";
+    }
+    bool Waking() const { return !m_wakes.empty(); }
+
+private:
+    struct Wake {
+        time_point at;
+        std::function<void()> due;
+    };
+    time_point m_now{std::chrono::hours(1)};
+    std::map<TrayIconKey, Wake> m_wakes;
+};
+
 class TrayShell : public testing::Test {
 protected:
     void SetUp() override {
+        SetTrayClock(&m_clock);
+        RecordedTray().SetClock([this] { return m_clock.Now(); });
         RecordedTray().Clear();
         RecordedTray().SetChangePeriod(0ns);
         RecordedTray().SetAvailable(true);
@@ -39,6 +84,8 @@ protected:
         NOTIFYICONDATA record = Record(0, nullptr, "");
         Shell_NotifyIcon(NIM_DELETE, &record);
         RecordedTray().SetChangePeriod(0ns);
+        RecordedTray().SetClock(nullptr);
+        SetTrayClock(nullptr);
     }
 
     NOTIFYICONDATA Record(UINT flags, HICON icon, const char* tip) {
@@ -68,6 +115,7 @@ protected:
     }
 
     static constexpr UINT kAll = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    ManualTrayClock m_clock;
     RecordingWnd m_wnd;
 };
 
@@ -161,26 +209,54 @@ TEST_F(TrayShell, TheSameLookAgainNeverReachesTheDesktop) {
     EXPECT_EQ(Count(Kind::Change), 1u);
 }
 
+// A change within a period of the last pass is held, and shown when the period ends, with no
+// further call: not a moment before, and however long nothing else happens.
+TEST_F(TrayShell, AHeldLookIsShownWhenItsPeriodEnds) {
+    constexpr auto kPeriod = 200ms;
+    RecordedTray().SetChangePeriod(kPeriod);
+    ASSERT_TRUE(Call(NIM_ADD, kAll, kIconA, "start"));
+    const auto added = m_clock.Now();
+    m_clock.Advance(kPeriod);
+    ASSERT_TRUE(Call(NIM_MODIFY, kAll, kIconB, "first"));
+    EXPECT_EQ(RecordedTray().Shown(Key())->tip, "first") << "after a quiet period: at once";
+    m_clock.Advance(1ms);
+    ASSERT_TRUE(Call(NIM_MODIFY, kAll, kIconA, "held"));
+    EXPECT_EQ(RecordedTray().Shown(Key())->tip, "first");
+    m_clock.Advance(kPeriod - 1ms - 1ns);
+    EXPECT_EQ(RecordedTray().Shown(Key())->tip, "first") << "a nanosecond early";
+    m_clock.Advance(1ns);
+    ASSERT_EQ(RecordedTray().Shown(Key())->tip, "held");
+    EXPECT_EQ(RecordedTray().Shown(Key())->icon, kIconA);
+    EXPECT_EQ(RecordedTray().Calls().back().at, added + 2 * kPeriod);
+    EXPECT_FALSE(m_clock.Waking()) << "nothing held, nothing to wake up for";
+    m_clock.Advance(10 * kPeriod);
+    EXPECT_EQ(Count(Kind::Change), 2u);
+}
+
 // Looks changing far faster than the period: the desktop sees a change at most once a period,
-// and the last look within one period of the burst's end.
+// and the last look within one period of its offer.
 TEST_F(TrayShell, ABurstOfChangesReachesTheDesktopOncePerPeriodEndingOnTheLastLook) {
     constexpr auto kPeriod = 50ms;
     RecordedTray().SetChangePeriod(kPeriod);
     ASSERT_TRUE(Call(NIM_ADD, kAll, kIconA, "start"));
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = m_clock.Now();
     int changes = 0;
-    while (std::chrono::steady_clock::now() - start < 4 * kPeriod) {
+    while (m_clock.Now() - start < 4 * kPeriod) {
         const bool odd = changes % 2 != 0;
         Call(NIM_MODIFY, kAll, odd ? kIconA : kIconB, odd ? "receiving" : "sending");
         ++changes;
-        QCoreApplication::processEvents();
+        m_clock.Advance(1ms);
     }
+    // Whatever the burst left, one of these two is passed and the other comes within a period.
+    Call(NIM_MODIFY, kAll, kIconA, "next to last");
+    m_clock.Advance(1ms);
     Call(NIM_MODIFY, kAll, kIconB, "last");
-    const auto lastOffer = std::chrono::steady_clock::now();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return RecordedTray().Shown(Key())->tip == "last"; }));
+    const auto lastOffer = m_clock.Now();
+    EXPECT_NE(RecordedTray().Shown(Key())->tip, "last") << "within a period of a pass: held";
+    m_clock.Advance(kPeriod);
+    ASSERT_EQ(RecordedTray().Shown(Key())->tip, "last");
     const auto shownAt = RecordedTray().Calls().back().at;
-    // Due one period after the pass before it; the margin is only for a busy machine's timers.
-    EXPECT_LE(shownAt - lastOffer, kPeriod + 250ms);
+    EXPECT_LE(shownAt - lastOffer, kPeriod);
 
     std::vector<std::chrono::steady_clock::time_point> passes;
     for (const auto& call : RecordedTray().Calls()) {
@@ -191,10 +267,11 @@ TEST_F(TrayShell, ABurstOfChangesReachesTheDesktopOncePerPeriodEndingOnTheLastLo
     EXPECT_GT(changes, 20);
     // The add, then one change per period at most.
     EXPECT_LE(passes.size(), static_cast<std::size_t>((shownAt - start) / kPeriod) + 2);
+    EXPECT_GE(passes.size(), static_cast<std::size_t>((shownAt - start) / kPeriod));
     for (std::size_t i = 1; i < passes.size(); ++i) {
-        EXPECT_GE(passes[i] - passes[i - 1], kPeriod - 1ms) << i;
+        EXPECT_GE(passes[i] - passes[i - 1], kPeriod) << i;
     }
-    ProcessEventsFor(2 * kPeriod);
+    m_clock.Advance(2 * kPeriod);
     EXPECT_EQ(RecordedTray().Calls().back().at, shownAt) << "nothing more after the last look";
 }
 
@@ -202,8 +279,10 @@ TEST_F(TrayShell, AHeldChangeDiesWithTheIcon) {
     RecordedTray().SetChangePeriod(30ms);
     ASSERT_TRUE(Call(NIM_ADD, kAll, kIconA, "a"));
     ASSERT_TRUE(Call(NIM_MODIFY, kAll, kIconB, "b"));
+    ASSERT_TRUE(m_clock.Waking());
     ASSERT_TRUE(Call(NIM_DELETE, 0, nullptr, ""));
-    ProcessEventsFor(80ms);
+    EXPECT_FALSE(m_clock.Waking()) << "the wake-up went with the icon";
+    m_clock.Advance(80ms);
     EXPECT_EQ(Count(Kind::Change), 0u);
     EXPECT_FALSE(RecordedTray().Shown(Key()));
 }

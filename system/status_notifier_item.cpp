@@ -1,0 +1,234 @@
+#include "system/status_notifier_item.h"
+
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QGuiApplication>
+#include <QIcon>
+#include <utility>
+
+#include "system/bus_pacing.h"
+#include "system/dbus_menu.h"
+#include "system/dbus_tray_types.h"
+
+namespace {
+
+const QString kPath = QStringLiteral("/StatusNotifierItem");
+const QString kInterface = QStringLiteral("org.kde.StatusNotifierItem");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+
+const char kIntrospection[] =
+    "  <interface name=\"org.kde.StatusNotifierItem\">\n"
+    "    <property name=\"Category\" type=\"s\" access=\"read\"/>\n"
+    "    <property name=\"Id\" type=\"s\" access=\"read\"/>\n"
+    "    <property name=\"Title\" type=\"s\" access=\"read\"/>\n"
+    "    <property name=\"Status\" type=\"s\" access=\"read\"/>\n"
+    "    <property name=\"Menu\" type=\"o\" access=\"read\"/>\n"
+    "    <property name=\"ItemIsMenu\" type=\"b\" access=\"read\"/>\n"
+    "    <property name=\"IconName\" type=\"s\" access=\"read\"/>\n"
+    "    <property name=\"IconPixmap\" type=\"a(iiay)\" access=\"read\"/>\n"
+    "    <property name=\"OverlayIconName\" type=\"s\" access=\"read\"/>\n"
+    "    <property name=\"OverlayIconPixmap\" type=\"a(iiay)\" access=\"read\"/>\n"
+    "    <property name=\"AttentionIconName\" type=\"s\" access=\"read\"/>\n"
+    "    <property name=\"AttentionIconPixmap\" type=\"a(iiay)\" access=\"read\"/>\n"
+    "    <property name=\"AttentionMovieName\" type=\"s\" access=\"read\"/>\n"
+    "    <property name=\"ToolTip\" type=\"(sa(iiay)ss)\" access=\"read\"/>\n"
+    "    <method name=\"ProvideXdgActivationToken\">\n"
+    "      <arg name=\"token\" type=\"s\" direction=\"in\"/>\n"
+    "    </method>\n"
+    "    <method name=\"ContextMenu\">\n"
+    "      <arg name=\"x\" type=\"i\" direction=\"in\"/>\n"
+    "      <arg name=\"y\" type=\"i\" direction=\"in\"/>\n"
+    "    </method>\n"
+    "    <method name=\"Activate\">\n"
+    "      <arg name=\"x\" type=\"i\" direction=\"in\"/>\n"
+    "      <arg name=\"y\" type=\"i\" direction=\"in\"/>\n"
+    "    </method>\n"
+    "    <method name=\"SecondaryActivate\">\n"
+    "      <arg name=\"x\" type=\"i\" direction=\"in\"/>\n"
+    "      <arg name=\"y\" type=\"i\" direction=\"in\"/>\n"
+    "    </method>\n"
+    "    <method name=\"Scroll\">\n"
+    "      <arg name=\"delta\" type=\"i\" direction=\"in\"/>\n"
+    "      <arg name=\"orientation\" type=\"s\" direction=\"in\"/>\n"
+    "    </method>\n"
+    "    <signal name=\"NewTitle\"/>\n"
+    "    <signal name=\"NewIcon\"/>\n"
+    "    <signal name=\"NewAttentionIcon\"/>\n"
+    "    <signal name=\"NewOverlayIcon\"/>\n"
+    "    <signal name=\"NewToolTip\"/>\n"
+    "    <signal name=\"NewStatus\">\n"
+    "      <arg name=\"status\" type=\"s\"/>\n"
+    "    </signal>\n"
+    "  </interface>\n";
+
+QString NextConnectionName() {
+    static QAtomicInteger<unsigned> made = 0;
+    return QStringLiteral("tethrin-status-notifier-item-%1").arg(made.fetchAndAddRelaxed(1));
+}
+
+QDBusConnection Connect(const QString& busAddress, const QString& name) {
+    return busAddress.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, name)
+                                : QDBusConnection::connectToBus(busAddress, name);
+}
+
+}  // namespace
+
+class StatusNotifierItem::Object final : public QDBusVirtualObject {
+public:
+    explicit Object(StatusNotifierItem& item) : m_item(item) {}
+
+    QString introspect(const QString&) const override {
+        return QString::fromLatin1(kIntrospection);
+    }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.type() != QDBusMessage::MethodCallMessage) {
+            return false;
+        }
+        if (message.interface() == kProperties) {
+            connection.send(PropertiesAnswer(message));
+            return true;
+        }
+        if (message.interface() != kInterface && !message.interface().isEmpty()) {
+            return false;  // introspection and Peer are Qt's
+        }
+        const QString member = message.member();
+        const QString signature = message.signature();
+        const QVariantList arguments = message.arguments();
+        std::function<void()> act;
+        if (signature == QLatin1String("ii") && member == QLatin1String("Activate")) {
+            act = m_item.m_events.activated;
+        } else if (signature == QLatin1String("ii") &&
+                   member == QLatin1String("SecondaryActivate")) {
+            act = m_item.m_events.secondaryActivated;
+        } else if (signature == QLatin1String("ii") && member == QLatin1String("ContextMenu")) {
+            act = [this, at = QPoint(arguments.at(0).toInt(), arguments.at(1).toInt())] {
+                m_item.m_events.menuRequested(at);
+            };
+        } else if (signature == QLatin1String("is") && member == QLatin1String("Scroll")) {
+            act = [] {};  // a wheel over the icon means nothing to the program
+        } else if (signature == QLatin1String("s") &&
+                   member == QLatin1String("ProvideXdgActivationToken")) {
+            // Lets a window the program shows next take the focus on Wayland.
+            act = [token = arguments.at(0).toString().toUtf8()] {
+                qputenv("XDG_ACTIVATION_TOKEN", token);
+            };
+        } else {
+            connection.send(message.createErrorReply(
+                QDBusError::UnknownMethod,
+                QStringLiteral("no method %1(%2) in the item").arg(member, signature)));
+            return true;
+        }
+        // The host's call ends before the program acts on it.
+        connection.send(message.createReply());
+        act();
+        return true;
+    }
+
+private:
+    QVariantMap Properties() const {
+        const TrayLook& look = m_item.m_look;
+        const DBusPixmaps pixmaps = look.icon != nullptr ? PixmapsOf(*look.icon) : DBusPixmaps();
+        const DBusToolTip tip{QString(), {}, QString::fromStdString(look.tip), QString()};
+        return {
+            {QStringLiteral("Category"), QStringLiteral("ApplicationStatus")},
+            {QStringLiteral("Id"), QCoreApplication::applicationName()},
+            {QStringLiteral("Title"), QGuiApplication::applicationDisplayName()},
+            {QStringLiteral("Status"), QStringLiteral("Active")},
+            {QStringLiteral("Menu"), QVariant::fromValue(QDBusObjectPath(DBusMenu::kPath))},
+            {QStringLiteral("ItemIsMenu"), false},
+            {QStringLiteral("IconName"), QString()},
+            {QStringLiteral("IconPixmap"), QVariant::fromValue(pixmaps)},
+            {QStringLiteral("OverlayIconName"), QString()},
+            {QStringLiteral("OverlayIconPixmap"), QVariant::fromValue(DBusPixmaps())},
+            {QStringLiteral("AttentionIconName"), QString()},
+            {QStringLiteral("AttentionIconPixmap"), QVariant::fromValue(DBusPixmaps())},
+            {QStringLiteral("AttentionMovieName"), QString()},
+            {QStringLiteral("ToolTip"), QVariant::fromValue(tip)},
+        };
+    }
+
+    QDBusMessage PropertiesAnswer(const QDBusMessage& call) const {
+        const QVariantList arguments = call.arguments();
+        if (arguments.isEmpty() || arguments.at(0).toString() != kInterface) {
+            return call.createErrorReply(QDBusError::UnknownInterface,
+                                         QStringLiteral("the item has no such interface"));
+        }
+        if (call.member() == QLatin1String("GetAll") && call.signature() == QLatin1String("s")) {
+            return call.createReply(Properties());
+        }
+        const QVariantMap all = Properties();
+        if (call.member() == QLatin1String("Get") && call.signature() == QLatin1String("ss") &&
+            all.contains(arguments.at(1).toString())) {
+            return call.createReply(
+                QVariant::fromValue(QDBusVariant(all.value(arguments.at(1).toString()))));
+        }
+        return call.createErrorReply(QDBusError::UnknownProperty,
+                                     QStringLiteral("no such property of the item to read"));
+    }
+
+    StatusNotifierItem& m_item;
+};
+
+StatusNotifierItem::StatusNotifierItem(Events events, const QString& busAddress)
+    : m_events(std::move(events)),
+      m_connectionName(NextConnectionName()),
+      m_connection(Connect(busAddress, m_connectionName)),
+      m_object(std::make_unique<Object>(*this)),
+      m_menu(std::make_unique<DBusMenu>(m_connection,
+                                        [this](unsigned itemId) { m_events.menuChosen(itemId); })),
+      m_pacing(std::make_unique<BusPacing>(m_connection, [this] { return Announce(); })) {
+    RegisterDBusTrayTypes();
+    m_connection.registerVirtualObject(kPath, m_object.get());
+    m_connection.registerVirtualObject(DBusMenu::kPath, m_menu.get());
+}
+
+StatusNotifierItem::~StatusNotifierItem() {
+    m_connection.unregisterObject(kPath);
+    m_connection.unregisterObject(DBusMenu::kPath);
+    m_pacing.reset();
+    // Hosts drop the item when its connection leaves the bus.
+    QDBusConnection::disconnectFromBus(m_connectionName);
+}
+
+void StatusNotifierItem::Register() {
+    QDBusMessage request = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.kde.StatusNotifierWatcher"),
+        QStringLiteral("RegisterStatusNotifierItem"));
+    request << m_connection.baseService();
+    // Whatever the watcher answers changes nothing here, and the item must never wait on it.
+    m_connection.send(request);
+    m_bRegistered = true;
+    m_announced = m_look;  // a host reads everything as it takes the item
+}
+
+void StatusNotifierItem::SetLook(const TrayLook& look) {
+    m_look = look;
+    m_pacing->Offer();
+}
+
+void StatusNotifierItem::SetMenu(const std::vector<TrayMenuItem>& items) {
+    m_menu->SetItems(items);
+}
+
+bool StatusNotifierItem::Announce() {
+    if (!m_bRegistered) {
+        return false;  // no host to tell yet
+    }
+    const bool newIcon = m_look.icon != m_announced.icon;
+    const bool newTip = m_look.tip != m_announced.tip;
+    m_announced = m_look;
+    if (newIcon) {
+        m_connection.send(QDBusMessage::createSignal(kPath, kInterface, QStringLiteral("NewIcon")));
+    }
+    if (newTip) {
+        m_connection.send(
+            QDBusMessage::createSignal(kPath, kInterface, QStringLiteral("NewToolTip")));
+    }
+    return newIcon || newTip;
+}
