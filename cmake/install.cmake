@@ -44,7 +44,8 @@ install(FILES ${staged}/changelog.Debian.gz res/desktop/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 add_custom_target(tethrin_install_files ALL DEPENDS ${icon_files} ${compressed})
 
-# The help page and its pictures, whatever res/help/ holds, in the documentation folder: the
-# help viewer looks there, beside the bin folder the program runs from.
+# The help page and its pictures, whatever res/help/ holds, in the program's data folder: the
+# help window looks there, beside the bin folder the program runs from. Not in the documentation
+# folder, which a system may leave out.
 file(GLOB help_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/res/help/*)
-install(FILES ${help_files} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${help_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/tethrin/help)
