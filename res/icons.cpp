@@ -17,13 +17,13 @@ constexpr const char* kGreenGreen[] = {"U c #00FF00", "L c #00FF00"};
 constexpr const char* kRedRed[] = {"U c #FF0000", "L c #FF0000"};
 
 const std::array kIcons{
-    IconResource{IDR_MAINFRAME, jack_xpm, jack_svg},
-    IconResource{IDI_STOPPED, jack_xpm, jack_svg},
-    IconResource{IDI_RUNNING, modems_xpm, modems_svg},
-    IconResource{IDI_SENDING, modems_xpm, modems_svg, kYellowRed},
-    IconResource{IDI_RECEIVING, modems_xpm, modems_svg, kRedYellow},
-    IconResource{IDI_CONNECTED, modems_xpm, modems_svg, kGreenGreen},
-    IconResource{IDI_NO_SERVICE, modems_xpm, modems_svg, kRedRed},
+    IconResource{IDR_MAINFRAME, {jack_xpm, jack_svg}},
+    IconResource{IDI_STOPPED, {jack_xpm, jack_svg}},
+    IconResource{IDI_RUNNING, {modems_xpm, modems_svg}},
+    IconResource{IDI_SENDING, {modems_xpm, modems_svg, kYellowRed}},
+    IconResource{IDI_RECEIVING, {modems_xpm, modems_svg, kRedYellow}},
+    IconResource{IDI_CONNECTED, {modems_xpm, modems_svg, kGreenGreen}},
+    IconResource{IDI_NO_SERVICE, {modems_xpm, modems_svg, kRedRed}},
 };
 
 }  // namespace
