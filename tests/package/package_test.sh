@@ -17,9 +17,10 @@ fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 packaging=$build/package-build
 "$source/scripts/package.sh" "$packaging" 2 >"$work/package.log" 2>&1 || { cat "$work/package.log"; exit 1; }
 deb=$(ls "$packaging"/tethrin_*_amd64.deb 2>/dev/null || ls "$packaging"/tethrin_*.deb)
-# Only what ships was built: no test, benchmark or desktop harness.
-[ -z "$(find "$packaging" -name '*_test' -o -name '*_bench' -o -name 'bare_tray')" ] \
-  || fail "the package build built tests or benchmarks"
+# Only what ships is built: no test, benchmark or desktop harness among the build's targets.
+targets=$(ninja -C "$packaging" -t targets all | cut -d: -f1)
+! grep -qE '(_test|_bench|bare_tray|_harness[^/]*\.a)$' <<<"$targets" \
+  || fail "the package build builds tests or benchmarks: $(grep -cE '(_test|_bench)$' <<<"$targets")"
 
 dpkg-deb -x "$deb" "$work/root"
 diff <(expected_files "$source") <(cd "$work/root/usr" && find . -type f -printf '%P\n' | LC_ALL=C sort) \
