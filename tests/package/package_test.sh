@@ -13,9 +13,10 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
-# Kept between runs, so that only what changed is built again. Two jobs: other tests run beside.
+# Kept between runs, so that only what changed is built again. Four jobs: other tests run beside,
+# and most of them are done long before this build.
 packaging=$build/package-build
-"$source/scripts/package.sh" "$packaging" 2 >"$work/package.log" 2>&1 || { cat "$work/package.log"; exit 1; }
+"$source/scripts/package.sh" "$packaging" 4 >"$work/package.log" 2>&1 || { cat "$work/package.log"; exit 1; }
 deb=$(ls "$packaging"/tethrin_*_amd64.deb 2>/dev/null || ls "$packaging"/tethrin_*.deb)
 # Only what ships is built: no test, benchmark or desktop harness among the build's targets.
 targets=$(ninja -C "$packaging" -t targets all | cut -d: -f1)
