@@ -14,7 +14,6 @@ run: build
 test: deps
 	@scripts/test.sh
 
-# A Debian package of the program in build/, its dependencies computed from the binary.
+# A Debian package of the program in build-package/, its dependencies computed from the binary.
 package: deps
-	@cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build build -j $$(nproc) --target package
+	@scripts/package.sh build-package

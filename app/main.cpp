@@ -1,3 +1,4 @@
+#include <QGuiApplication>
 #include <cstdio>
 
 #include "app/command_line.h"
@@ -28,5 +29,11 @@ int main(int argc, char** argv) {
             theApp.m_nInstanceSocket = instance.ListeningSocket();
             break;
     }
+    // The names the desktop knows the program by, before the layer makes the QApplication: the
+    // StatusNotifierItem's title and the X window class read the application's name, the
+    // Wayland app id the desktop file's. The display name is left alone: once set, Qt appends it
+    // to every other window's title ("Options — Tethrin"); unset, it is the name.
+    QGuiApplication::setApplicationName(QStringLiteral("Tethrin"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tethrin"));
     return AfxWinMain(argc, argv);
 }

@@ -21,7 +21,8 @@ namespace {
 CString ShownPath(const std::string& path) {
     const std::string home = HomeFolder();
     if (home.size() > 1 && path.starts_with(home + "/")) {
-        return "~" + path.substr(home.size());
+        // Appended: a literal put in front of a temporary string gives GCC 12 a false -Wrestrict.
+        return std::string("~").append(path, home.size());
     }
     return path;
 }

@@ -1,6 +1,6 @@
 # What `cmake --install` puts where, by the GNU folder names: the program, its desktop entry and
-# AppStream metadata, its icon in the hicolor theme, its manual page, and its help page with
-# what else is in res/help/.
+# AppStream metadata, its icon in the hicolor theme, its manual page, its help page with what
+# else is in res/help/, and its copyright and news.
 include(GNUInstallDirs)
 
 set(TETHRIN_ICON_SIZES 16 22 24 32 48 64 128 256)
@@ -30,21 +30,24 @@ add_custom_command(OUTPUT ${icon_files}
 install(FILES res/icons/jack.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME tethrin.svg)
 
-# Manual page and Debian changelog, compressed as Debian wants them (best, no time stamp).
+# Manual page, Debian changelog and the news for users, compressed as Debian wants them (best,
+# no time stamp).
 set(compressed)
-foreach(source tethrin.1 changelog.Debian)
-  configure_file(res/desktop/${source} ${staged}/${source} @ONLY)
+foreach(source_path res/desktop/tethrin.1 res/desktop/changelog.Debian NEWS)
+  get_filename_component(source ${source_path} NAME)
+  configure_file(${source_path} ${staged}/${source} @ONLY)
   add_custom_command(OUTPUT ${staged}/${source}.gz
     COMMAND gzip -9nkf ${staged}/${source}
     DEPENDS ${staged}/${source})
   list(APPEND compressed ${staged}/${source}.gz)
 endforeach()
 install(FILES ${staged}/tethrin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${staged}/changelog.Debian.gz res/desktop/copyright
+install(FILES ${staged}/changelog.Debian.gz ${staged}/NEWS.gz res/desktop/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 add_custom_target(tethrin_install_files ALL DEPENDS ${icon_files} ${compressed})
 
-# The help page and its pictures, whatever res/help/ holds, in the documentation folder: the
-# help viewer looks there, beside the bin folder the program runs from.
+# The help page and its pictures, whatever res/help/ holds, in the program's data folder: the
+# help window looks there, beside the bin folder the program runs from. Not in the documentation
+# folder, which a system may leave out.
 file(GLOB help_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/res/help/*)
-install(FILES ${help_files} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${help_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/tethrin/help)

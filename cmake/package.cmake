@@ -1,5 +1,6 @@
-# `make package`: a Debian package by CPack from what cmake/install.cmake installs. Its Depends
-# come from the binary's libraries through dpkg-shlibdeps.
+# `make package` (scripts/package.sh): a Debian package by CPack from what cmake/install.cmake
+# installs. Its Depends come from the binary's libraries through dpkg-shlibdeps, and netbase
+# for /etc/services, where the probes look their ports up.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tethrin)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -18,5 +19,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS netbase)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

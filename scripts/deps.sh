@@ -20,6 +20,8 @@ packages=(
   qt6-svg-dev mount
   # The install and package tests: validators, the package tools, file types and manual pages.
   desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db
+  # hardening-check, on the packaged binary.
+  devscripts
   # The desktop tests on Wayland: a headless compositor and Qt's Wayland platform plugin.
   weston qt6-wayland
 )

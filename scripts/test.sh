@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The whole suite: formatting, layering, plain build, ASan+UBSan build, ThreadSanitizer on the
-# threaded tests, and a bounded fuzzing run of the profile parser. Stops at the first failure.
+# The whole suite: formatting, layering, plain build, the program built in Release by GCC and by
+# Clang, ASan+UBSan build, ThreadSanitizer on the threaded tests, and a bounded fuzzing run of the
+# profile parser. Warnings are errors in all of them. Stops at the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -13,13 +14,18 @@ scripts/check-layers.py
 
 configure() {  # build-dir, extra cmake arguments...
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTETHRIN_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs" ${targets:+--target $targets}
 }
 
 echo "== plain build"
 configure build
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+
+# -O3 inlines further than the other build types, and its warnings differ: compiled, not run.
+echo "== Release builds of the program (GCC, Clang)"
+targets=tethrin configure build-release -DCMAKE_BUILD_TYPE=Release -DTETHRIN_TESTS=OFF
+CXX=clang++ targets=tethrin configure build-release-clang -DCMAKE_BUILD_TYPE=Release -DTETHRIN_TESTS=OFF
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 configure build-asan -DTETHRIN_SANITIZE=address -DTETHRIN_BENCH=OFF

@@ -26,6 +26,18 @@ bool HasControlCharacter(std::string_view text) {
     return false;
 }
 
+// A path as a value of the string type: its one escape that a path can need is the backslash's.
+std::string DesktopStringValue(std::string_view path) {
+    std::string value;
+    for (const char c : path) {
+        value += c;
+        if (c == '\\') {
+            value += c;
+        }
+    }
+    return value;
+}
+
 }  // namespace
 
 std::optional<std::string> DesktopExecValue(std::string_view program) {
@@ -79,6 +91,10 @@ bool WriteAutostartEntry(const AutostartEntry& entry, std::string* error) {
         "\n"
         "Comment=" +
         entry.comment +
+        "\n"
+        // The session skips the entry, instead of failing to start it, once the program is gone.
+        "TryExec=" +
+        DesktopStringValue(entry.executable) +
         "\n"
         "Exec=" +
         *exec +

@@ -11,7 +11,8 @@ struct AutostartEntry {
     std::string name;
     std::string comment;
     std::string icon;
-    std::string executable;  // absolute path of the program to start, with no arguments
+    std::string executable;  // absolute path of the program to start, with no arguments (the
+                             // entry's Exec, and its TryExec, which skips it once that is gone)
 };
 
 // The Exec value that runs `program` with no arguments: one argument in double quotes with the

@@ -14,7 +14,7 @@ namespace {
 void GiveToParentsOwner(const std::string& folder) {
     struct stat parent {};
     if (::geteuid() == 0 && ::stat(FolderOf(folder).c_str(), &parent) == 0 && parent.st_uid != 0) {
-        static_cast<void>(::chown(folder.c_str(), parent.st_uid, parent.st_gid));
+        [[maybe_unused]] const int failed = ::chown(folder.c_str(), parent.st_uid, parent.st_gid);
     }
 }
 

@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <QDesktopServices>
-#include <QUrl>
 #include <filesystem>
 #include <utility>
 
@@ -11,7 +9,7 @@ std::vector<std::string> HelpPageCandidates(const std::string& exePath) {
     const std::filesystem::path exe(exePath);
     const std::string name = exe.stem().string();
     const std::filesystem::path bin = exe.parent_path();
-    return {(bin / ".." / "share" / "doc" / name / (name + ".html")).lexically_normal().string(),
+    return {(bin / ".." / "share" / name / "help" / (name + ".html")).lexically_normal().string(),
             (bin / "help" / (name + ".html")).lexically_normal().string()};
 }
 
@@ -23,8 +21,4 @@ std::vector<std::string> ReadableHelpPages(const std::string& exePath) {
         }
     }
     return readable;
-}
-
-bool OpenInDesktopBrowser(const std::string& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }

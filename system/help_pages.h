@@ -1,6 +1,6 @@
-// Where a program's HTML help page is, and opening it in the desktop's browser. The page is
-// <name>.html, <name> the executable's own, in its documentation folder: installed
-// (<bin>/../share/doc/<name>/) or beside the build (<bin>/help/).
+// Where a program's HTML help page is. The page is <name>.html, <name> the executable's own, in
+// its help folder: installed (<bin>/../share/<name>/help/), which is not the documentation
+// folder since a system may leave that out, or beside the build (<bin>/help/).
 #pragma once
 
 #include <string>
@@ -10,7 +10,3 @@
 std::vector<std::string> HelpPageCandidates(const std::string& exePath);
 // Those of the candidates that can be read now, in the same order.
 std::vector<std::string> ReadableHelpPages(const std::string& exePath);
-
-// Opens a local file in the desktop's browser; true when the desktop took it. Needs the
-// QGuiApplication.
-bool OpenInDesktopBrowser(const std::string& path);

@@ -75,7 +75,7 @@ std::optional<Owner> OwnerOfNewFiles(const std::string& folder) {
 
 void GiveTo(int fd, const std::optional<Owner>& owner) {
     if (owner) {
-        static_cast<void>(::fchown(fd, owner->uid, owner->gid));
+        [[maybe_unused]] const int failed = ::fchown(fd, owner->uid, owner->gid);
     }
 }
 
@@ -226,7 +226,7 @@ int ReplaceProfileFile(const std::string& path, const std::vector<ProfileEdit>& 
         }
         // Only root can give the file back to its owner; for anyone else it is theirs already.
         if (::geteuid() == 0) {
-            static_cast<void>(::fchown(temporary.fd(), st.st_uid, st.st_gid));
+            [[maybe_unused]] const int failed = ::fchown(temporary.fd(), st.st_uid, st.st_gid);
         }
     } else {
         GiveTo(temporary.fd(), owner);

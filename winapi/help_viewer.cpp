@@ -7,11 +7,14 @@
 #include "winapi/message_box.h"
 
 BrowserHelpViewer::BrowserHelpViewer(FileOpener opener, std::string exePath)
-    : m_opener(opener ? std::move(opener) : FileOpener(OpenInDesktopBrowser)),
+    : m_opener(opener ? std::move(opener) : FileOpener([this](const std::string& path) {
+          return m_window.Show(path);
+      })),
       m_strExePath(exePath.empty() ? ExecutablePath() : std::move(exePath)) {}
 
 void BrowserHelpViewer::Show(DWORD_PTR, UINT nCmd) {
     if (nCmd == HELP_QUIT) {
+        m_window.Close();
         return;
     }
     // The one page is the contents and every topic.

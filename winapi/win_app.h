@@ -14,7 +14,7 @@ inline constexpr UINT HELP_QUIT = 0x0002;
 inline constexpr UINT HELP_FINDER = 0x000B;
 
 // What shows the application's help. The Qt-free core only hands requests on; the GUI half puts
-// the desktop's browser in place (AfxWinMain), and tests a recorder.
+// its help window in place (AfxWinMain), and tests a recorder.
 class HelpViewer {
 public:
     virtual ~HelpViewer() = default;

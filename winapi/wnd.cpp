@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "system/profile_file.h"
+#include "system/window_raise.h"
 #include "winapi/app_main.h"
 #include "winapi/post_message.h"
 #include "winapi/win_app.h"
@@ -79,21 +79,6 @@ QString WidgetText(const QWidget* widget) {
         return combo->currentText();
     }
     return {};
-}
-
-// Wayland lets no client raise or activate itself, and offscreen has nothing to raise; both say
-// so on every attempt.
-bool CanRaiseWindows() {
-    const QString platform = QGuiApplication::platformName();
-    return platform != QLatin1String("offscreen") && !platform.startsWith(QLatin1String("wayland"));
-}
-
-// To the front with the focus, where the desktop lets a client ask.
-void Raise(QWidget* widget) {
-    if (CanRaiseWindows()) {
-        widget->raise();
-        widget->activateWindow();
-    }
 }
 
 }  // namespace
@@ -317,7 +302,7 @@ BOOL CWnd::SetForegroundWindow() {
         return FALSE;
     }
     if (m_pWidget->isVisible()) {
-        Raise(m_pWidget);
+        RaiseWindow(m_pWidget);
     }
     return TRUE;
 }
@@ -335,7 +320,7 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
         m_pWidget->hide();
     } else if (nCmdShow == SW_SHOWNORMAL) {
         m_pWidget->showNormal();
-        Raise(m_pWidget);
+        RaiseWindow(m_pWidget);
     } else if (nCmdShow == SW_MINIMIZE) {
         m_pWidget->showMinimized();
     }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The program finds its help page where the Help command opens it: installed, in the
-# documentation folder beside its own bin folder (wherever the root is); built, in the help folder
-# beside the binary. Usage: help_page_test.sh <build-dir> <source-dir>
+# The program finds its help page where the Help command opens it: installed, in its own help
+# folder beside its bin folder (share/tethrin/help, wherever the root is); built, in the help
+# folder beside the binary. Usage: help_page_test.sh <build-dir> <source-dir>
 set -euo pipefail
 build=$1 source=$2
 if [ ! -f "$source/res/help/tethrin.html" ]; then
@@ -15,7 +15,7 @@ failures=0
 help_line() {  # program
   env -i PATH=/usr/bin:/bin HOME="$root" XDG_CONFIG_HOME="$root" "$1" --help | grep '^Help page: '
 }
-for pair in "$root/usr/bin/tethrin=$root/usr/share/doc/tethrin/tethrin.html" \
+for pair in "$root/usr/bin/tethrin=$root/usr/share/tethrin/help/tethrin.html" \
             "$build/tethrin=$build/help/tethrin.html"; do
   program=${pair%%=*} page=${pair#*=}
   line=$(help_line "$program")

@@ -14,14 +14,23 @@ DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
 diff <(expected_files "$source") <(cd "$root/usr" && find . -type f -printf '%P\n' | LC_ALL=C sort) \
   || fail "the installed files differ from the expected ones (< expected, > installed)"
 
-desktop-file-validate --no-hints "$root/usr/share/applications/tethrin.desktop" \
-  || fail "desktop-file-validate refuses the desktop entry"
-grep -qx 'Categories=Network;Utility;' "$root/usr/share/applications/tethrin.desktop" \
-  || fail "the desktop entry's categories"
-grep -qx 'Terminal=false' "$root/usr/share/applications/tethrin.desktop" \
-  || fail "the desktop entry asks for a terminal"
-appstreamcli validate --no-net "$root/usr/share/metainfo/org.tethrin.tethrin.metainfo.xml" \
-  || fail "appstreamcli refuses the metainfo"
+# Valid, with not even a hint: one main category (two would list it twice in some menus).
+entry=$root/usr/share/applications/tethrin.desktop
+validation=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate refuses the desktop entry"
+[ -z "$validation" ] || fail "desktop-file-validate says: $validation"
+for line in 'Categories=Network;Dialup;Monitor;' 'Terminal=false' 'TryExec=tethrin' 'Exec=tethrin'; do
+  grep -qxF "$line" "$entry" || fail "the desktop entry has no line $line"
+done
+grep -q '^Keywords=.*keep-alive;' "$entry" || fail "the desktop entry's keywords"
+
+metainfo=$root/usr/share/metainfo/org.tethrin.tethrin.metainfo.xml
+appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli refuses the metainfo"
+for element in '<project_license>GPL-3.0-or-later</project_license>' \
+               '<developer_name>Tethrin developers</developer_name>' \
+               "<release version=\"$("$build/tethrin" --version | cut -d' ' -f2)\"" \
+               '<content_rating type="oars-1.1"/>' '<binary>tethrin</binary>'; do
+  grep -qF "$element" "$metainfo" || fail "the metainfo has no $element"
+done
 
 for size in 16 22 24 32 48 64 128 256; do
   png=$root/usr/share/icons/hicolor/${size}x${size}/apps/tethrin.png
@@ -30,8 +39,14 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 file -b "$root/usr/share/icons/hicolor/scalable/apps/tethrin.svg" | grep -q "SVG" \
   || fail "the scalable icon is not an SVG"
-man -l "$root/usr/share/man/man1/tethrin.1.gz" 2>&1 >/dev/null | grep . \
+man --warnings -l "$root/usr/share/man/man1/tethrin.1.gz" 2>&1 >/dev/null | grep . \
   && fail "the manual page has mistakes"
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT FILES 'EXIT STATUS' 'REPORTING BUGS' \
+               'SEE ALSO'; do
+  zgrep -qx "\.SH \"\?$section\"\?" "$root/usr/share/man/man1/tethrin.1.gz" \
+    || fail "the manual page has no $section section"
+done
+cmp -s <(zcat "$root/usr/share/doc/tethrin/NEWS.gz") "$source/NEWS" || fail "the installed NEWS"
 
 # The installed program runs from there, on its own runtime folder and settings.
 home=$root/home

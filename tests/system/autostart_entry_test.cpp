@@ -59,7 +59,7 @@ TEST_F(AutostartFile, IsWrittenIntoAFolderItCreatesAndReplacedWhole) {
     EXPECT_EQ(AutostartPath("probe.desktop"), m_folder + "/probe.desktop");
     EXPECT_EQ(ReadWholeFile(m_folder + "/probe.desktop"),
               "[Desktop Entry]\nType=Application\nName=Probe\nComment=Says hello\n"
-              "Exec=\"/opt/x y/probe\"\nIcon=probe-icon\nTerminal=false\n"
+              "TryExec=/opt/x y/probe\nExec=\"/opt/x y/probe\"\nIcon=probe-icon\nTerminal=false\n"
               "X-GNOME-Autostart-enabled=true\n");
     struct stat info {};
     ASSERT_EQ(stat((m_folder + "/probe.desktop").c_str(), &info), 0);
@@ -74,6 +74,18 @@ TEST_F(AutostartFile, IsWrittenIntoAFolderItCreatesAndReplacedWhole) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+// TryExec is a plain string, not Exec's quoted argument: only a backslash is escaped in it.
+TEST_F(AutostartFile, TryExecNamesTheProgramWithTheStringTypesEscape) {
+    AutostartEntry entry = m_entry;
+    entry.executable = "/opt/a\\b \"c\" $d%e/probe";
+    std::string error;
+    ASSERT_TRUE(WriteAutostartEntry(entry, &error)) << error;
+    EXPECT_NE(ReadWholeFile(m_folder + "/probe.desktop")
+                  .find("\nTryExec=/opt/a\\\\b \"c\" $d%e/probe\nExec=\"/opt/a\\\\\\\\b"),
+              std::string::npos)
+        << ReadWholeFile(m_folder + "/probe.desktop");
 }
 
 TEST_F(AutostartFile, IsRemovedOnceAndThenReportedAbsent) {

@@ -1,10 +1,22 @@
 // The help viewer: where it looks for the page, what it opens, and the message box that says where
-// it looked when nothing could be opened. No browser is started: the opener is a recorder.
+// it looked when nothing could be opened (an opener that records); and the help window itself,
+// offscreen, on the program's real page.
 #include "winapi/help_viewer.h"
 #include "system/help_pages.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QSet>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextFrame>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,11 +32,11 @@ namespace fs = std::filesystem;
 
 TEST(HelpPageCandidates, InstalledFolderFirstThenTheBuildsCopy) {
     EXPECT_EQ(HelpPageCandidates("/opt/tethrin/bin/tethrin"),
-              (std::vector<std::string>{"/opt/tethrin/share/doc/tethrin/tethrin.html",
+              (std::vector<std::string>{"/opt/tethrin/share/tethrin/help/tethrin.html",
                                         "/opt/tethrin/bin/help/tethrin.html"}));
     EXPECT_EQ(
         HelpPageCandidates("/usr/bin/other.bin"),
-        (std::vector<std::string>{"/usr/share/doc/other/other.html", "/usr/bin/help/other.html"}));
+        (std::vector<std::string>{"/usr/share/other/help/other.html", "/usr/bin/help/other.html"}));
 }
 
 class BrowserHelp : public testing::Test {
@@ -107,6 +119,144 @@ TEST_F(BrowserHelp, QuittingTheHelpOpensNothing) {
     Put(Installed());
     Show(true, HELP_QUIT);
     EXPECT_TRUE(m_opened.empty());
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+// The viewer as the program has it: the real page, installed under a prefix of the test's own,
+// in the help window.
+class HelpWindowTest : public BrowserHelp {
+protected:
+    void SetUp() override {
+        BrowserHelp::SetUp();
+        const fs::path folder = fs::path(Installed()).parent_path();
+        fs::create_directories(folder);
+        fs::copy(TETHRIN_HELP_FOLDER, folder, fs::copy_options::recursive);
+        m_viewer = std::make_unique<BrowserHelpViewer>(BrowserHelpViewer::FileOpener{}, m_exe);
+    }
+    void TearDown() override {
+        m_viewer.reset();
+        BrowserHelp::TearDown();
+    }
+
+    static std::vector<QTextBrowser*> Windows() {
+        std::vector<QTextBrowser*> windows;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* browser = qobject_cast<QTextBrowser*>(widget)) {
+                windows.push_back(browser);
+            }
+        }
+        return windows;
+    }
+
+    // Runs Help and returns the one help window, shown.
+    QTextBrowser* Help() {
+        m_viewer->Show(0, HELP_FINDER);
+        const std::vector<QTextBrowser*> windows = Windows();
+        if (windows.size() != 1 || !windows[0]->isVisible()) {
+            ADD_FAILURE() << windows.size() << " help windows, or not shown";
+            return nullptr;
+        }
+        return windows[0];
+    }
+
+    std::unique_ptr<BrowserHelpViewer> m_viewer;
+};
+
+// Every picture the page names, as the window's document resolved it.
+struct Pictures {
+    QSet<QString> named;
+    QSet<QString> unresolved;
+};
+
+Pictures PicturesOf(QTextDocument& document) {
+    Pictures pictures;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat()) {
+                continue;
+            }
+            const QString name = format.toImageFormat().name();
+            pictures.named.insert(name);
+            const QVariant resource = document.resource(QTextDocument::ImageResource, QUrl(name));
+            // Loaded as the file's bytes, or already drawn for the layout.
+            QImage image;
+            switch (resource.typeId()) {
+                case QMetaType::QImage:
+                    image = resource.value<QImage>();
+                    break;
+                case QMetaType::QPixmap:
+                    image = resource.value<QPixmap>().toImage();
+                    break;
+                default:
+                    image = QImage::fromData(resource.toByteArray());
+            }
+            if (image.isNull()) {
+                pictures.unresolved.insert(name);
+            }
+        }
+    }
+    return pictures;
+}
+
+TEST_F(HelpWindowTest, ShowsTheInstalledPageWithItsPicturesInTheDesktopsColours) {
+    QTextBrowser* window = Help();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+    EXPECT_EQ(window->source(), QUrl::fromLocalFile(QString::fromStdString(Installed())));
+    EXPECT_EQ(window->windowTitle(), "Tethrin Help");
+    EXPECT_TRUE(window->toPlainText().contains("The tray icon"));
+
+    // The page's nine pictures (res/help/tray-menu.png is the README's), each one loaded.
+    const Pictures pictures = PicturesOf(*window->document());
+    EXPECT_TRUE(pictures.unresolved.isEmpty())
+        << pictures.unresolved.values().join(' ').toStdString();
+    EXPECT_GE(pictures.named.size(), 9) << pictures.named.values().join(' ').toStdString();
+
+    // No colour of the page's own over the palette's, but for links, which Qt gives the palette's.
+    EXPECT_FALSE(
+        window->document()->rootFrame()->frameFormat().hasProperty(QTextFormat::BackgroundBrush));
+    int coloured = 0;
+    for (QTextBlock block = window->document()->begin(); block.isValid(); block = block.next()) {
+        coloured += block.blockFormat().hasProperty(QTextFormat::BackgroundBrush);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            coloured += format.hasProperty(QTextFormat::BackgroundBrush) ||
+                        (format.hasProperty(QTextFormat::ForegroundBrush) && !format.isAnchor());
+        }
+    }
+    EXPECT_EQ(coloured, 0);
+}
+
+// A click on "Ending Tethrin" in the contents goes to that section, in the same window.
+TEST_F(HelpWindowTest, ALinkInsideThePageIsFollowed) {
+    QTextBrowser* window = Help();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->verticalScrollBar()->value(), 0);
+    QTextCursor link = window->document()->find("Ending Tethrin");
+    ASSERT_FALSE(link.isNull());
+    ASSERT_EQ(link.charFormat().anchorHref(), "#end");
+    link.setPosition(link.selectionStart() + 2);
+    const QPoint at = window->cursorRect(link).center();
+    QTest::mouseClick(window->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(window->source().fragment(), "end");
+    EXPECT_GT(window->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(Windows().size(), 1u);
+}
+
+// Escape puts the window away; the next Help raises the same one, where the reader left it.
+TEST_F(HelpWindowTest, EscapeClosesItAndTheNextHelpShowsTheSameWindow) {
+    QTextBrowser* window = Help();
+    ASSERT_NE(window, nullptr);
+    window->verticalScrollBar()->setValue(window->verticalScrollBar()->maximum() / 2);
+    const int place = window->verticalScrollBar()->value();
+    ASSERT_GT(place, 0);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(Help(), window);
+    EXPECT_EQ(window->verticalScrollBar()->value(), place);
+    m_viewer->Show(0, HELP_QUIT);
+    EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(m_boxes.Boxes().empty());
 }
 

@@ -32,6 +32,14 @@ pid_t StartAtGate(int gate[2], const std::function<int()>& body) {
     return pid;
 }
 
+// Writer w's key number i. Appended, not `"w" + ...`: GCC 12 at -O3 warns falsely (-Wrestrict)
+// of a literal put in front of a temporary string.
+std::string KeyOf(int w, int i) {
+    std::string key = "w";
+    key.append(std::to_string(w)).append("k").append(std::to_string(i));
+    return key;
+}
+
 int ExitStatus(pid_t pid) {
     int status = 0;
     waitpid(pid, &status, 0);
@@ -48,7 +56,7 @@ TEST_F(ProfileFolder, TwoProcessesWritingAtOnceLoseNoUpdate) {
         writers.push_back(StartAtGate(gate, [&, w] {
             int failed = 0;
             for (int i = 0; i < kKeys; ++i) {
-                const std::string key = "w" + std::to_string(w) + "k" + std::to_string(i);
+                const std::string key = KeyOf(w, i);
                 failed += WritePrivateProfileString("Keys", key.c_str(), std::to_string(i).c_str(),
                                                     path.c_str()) == FALSE;
             }
@@ -64,7 +72,7 @@ TEST_F(ProfileFolder, TwoProcessesWritingAtOnceLoseNoUpdate) {
     int survivors = 0;
     for (int w = 0; w < 2; ++w) {
         for (int i = 0; i < kKeys; ++i) {
-            const std::string key = "w" + std::to_string(w) + "k" + std::to_string(i);
+            const std::string key = KeyOf(w, i);
             survivors += Read("Keys", key.c_str(), "", path) == std::to_string(i);
         }
     }

@@ -44,7 +44,8 @@ protected:
     // Names in the folder other than the profile and the lock file that every write keeps
     // beside it: a failed or finished write leaves none.
     std::vector<std::string> Leftovers(const char* name = "tethrin.INI") const {
-        const std::string lock = "." + std::string(name) + ".lock";
+        // Appended: a literal put in front of a temporary string gives GCC 12 a false -Wrestrict.
+        const std::string lock = std::string(".").append(name).append(".lock");
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(m_folder)) {
             const std::string found = entry.path().filename().string();
