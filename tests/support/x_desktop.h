@@ -87,6 +87,8 @@ public:
 
 private:
     struct Node;
+    // True once the window manager has framed a window of the test's, within a few seconds.
+    bool WindowManagerFrames();
     void RunTool(const std::string& tool, const std::vector<std::string>& arguments);
     // The children of `parent`, with what each poll needs; names and places come on request,
     // since every request is a round trip to the server and the waits poll.
