@@ -383,6 +383,11 @@ void XDesktop::Click(QPoint at, int button) {
                                  "click", std::to_string(button)});
 }
 
+void XDesktop::DoubleClick(QPoint at, int button) {
+    RunTool("/usr/bin/xdotool", {"mousemove", std::to_string(at.x()), std::to_string(at.y()),
+                                 "click", "--repeat", "2", "--delay", "0", std::to_string(button)});
+}
+
 void XDesktop::MovePointer(QPoint to) {
     RunTool("/usr/bin/xdotool", {"mousemove", std::to_string(to.x()), std::to_string(to.y())});
 }

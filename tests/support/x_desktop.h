@@ -72,6 +72,9 @@ public:
 
     // Moves the pointer there and presses (and releases) a button: 1 left, 2 middle, 3 right.
     void Click(QPoint at, int button);
+    // Two clicks of the button with no pause between them, so that even on a loaded machine the
+    // second press comes well within a double click's time.
+    void DoubleClick(QPoint at, int button);
     void MovePointer(QPoint to);
     // Gives the window the keyboard focus and types a key by its X name ("Escape", "Return"),
     // or several in turn ("ctrl+a", "Tab").
