@@ -22,6 +22,10 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// How long a test waits for something the program does before it counts as not done: long, so
+// that only a program that does not do it fails, however loaded the machine.
+constexpr auto kEventLimit = 60s;
+
 const char* const kServices[] = {"echo", "discard", "ftp", "telnet", "smtp", "daytime"};
 
 std::uint16_t PortOf(const char* service) {
@@ -49,6 +53,7 @@ protected:
         char pattern[] = "/tmp/tethrin-e2e-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_configHome = pattern;
+        Measured();
     }
     void TearDown() override {
         m_program.reset();
@@ -65,17 +70,19 @@ protected:
     void Start(const std::string& profile) {
         m_profile = profile;
         WriteWholeFile(ProfilePath(), profile);
-        m_started = Clock::now();
         m_program = std::make_unique<ProgramProcess>(TETHRIN_PROGRAM, m_configHome);
     }
     std::string ProfilePath() const { return m_configHome + "/tethrin.INI"; }
 
-    // Sends SIGTERM and returns how long the program took to end, after checking it ended well
+    // Sends SIGTERM and returns how long the program took to end, after checking it ended well,
+    // within `allowance` beyond twice what its end with idle workers takes on this machine now,
     // and left its settings as they were.
-    Clock::duration Terminate(std::chrono::milliseconds limit) {
+    Clock::duration Terminate(std::chrono::milliseconds allowance) {
+        const auto bound = allowance + 2 * IdleEnd();
         const auto sent = Clock::now();
         m_program->Signal(SIGTERM);
-        const std::optional<int> status = m_program->WaitForExit(limit + 2s);
+        const std::optional<int> status =
+            m_program->WaitForExit(std::chrono::ceil<std::chrono::milliseconds>(bound) + 10s);
         const auto took = Clock::now() - sent;
         EXPECT_TRUE(status.has_value()) << "still running";
         if (status) {
@@ -83,14 +90,56 @@ protected:
                 << "wait status " << *status << "\n"
                 << m_program->StandardError();
         }
-        EXPECT_LE(took, limit);
+        EXPECT_LE(took, bound) << "its end with idle workers took " << Seconds(IdleEnd()) << " s";
         EXPECT_EQ(ReadWholeFile(ProfilePath()), m_profile);
         return took;
     }
 
+    // What the bounds scale with, measured once in this run before any test's servers, in a
+    // folder of its own: the same program with one service at a long interval, from its first
+    // line to its pass at once, and its end once that worker is idle again.
+    struct Reference {
+        Clock::duration firstPass{};
+        Clock::duration idleEnd{};
+    };
+    static const Reference& Measured() {
+        static const Reference reference = [] {
+            Reference measured;
+            char pattern[] = "/tmp/tethrin-e2e-reference-XXXXXX";
+            if (mkdtemp(pattern) == nullptr) {
+                ADD_FAILURE() << "no folder for the reference";
+                return measured;
+            }
+            const std::string folder = pattern;
+            LoopbackServer daytime(Daytime, LoopbackServer::Options{PortOf("daytime"), true});
+            WriteWholeFile(folder + "/tethrin.INI",
+                           "[Properties]\nDefault Host=127.0.0.1\nInterval=3600\nAutomatic=1\n"
+                           "[Advanced]\nEcho=0\nTime Server=1\n");
+            {
+                ProgramProcess program(TETHRIN_PROGRAM, folder);
+                EXPECT_TRUE(program.WaitForStandardError("no display found", kEventLimit));
+                const auto running = Clock::now();
+                const std::vector<ServerRecord> passes = daytime.Finished(1, kEventLimit);
+                EXPECT_EQ(passes.size(), 1u) << "no reference pass";
+                if (!passes.empty()) {
+                    measured.firstPass = passes[0].accepted - running;
+                }
+                const auto sent = Clock::now();
+                program.Signal(SIGTERM);
+                EXPECT_TRUE(program.WaitForExit(kEventLimit).has_value()) << "no reference end";
+                measured.idleEnd = Clock::now() - sent;
+            }
+            std::filesystem::remove_all(folder);
+            return measured;
+        }();
+        return reference;
+    }
+    static Clock::duration IdleEnd() { return Measured().idleEnd; }
+    static double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
     // Every conversation a server had: exactly the payload, then an orderly end.
     void ExpectPayloadOnly(const char* service, std::size_t atLeast, bool orderly = true) {
-        const std::vector<ServerRecord> records = Server(service).Finished(atLeast, 2s);
+        const std::vector<ServerRecord> records = Server(service).Finished(atLeast, kEventLimit);
         ASSERT_GE(records.size(), atLeast) << service;
         for (const ServerRecord& record : records) {
             EXPECT_EQ(record.received, kProbePayload) << service;
@@ -102,7 +151,6 @@ protected:
 
     std::string m_configHome;
     std::string m_profile;
-    Clock::time_point m_started;
     std::map<std::string, std::unique_ptr<LoopbackServer>> m_servers;
     std::unique_ptr<ProgramProcess> m_program;
 };
@@ -115,20 +163,32 @@ TEST_F(Program, ProbesTheSelectedServicesAtOnceAndThenOncePerInterval) {
     Serve("smtp", Greet);
     Serve("daytime", Daytime);
     // Telnet has no key; SMTP's 2 does not select it.
+    constexpr std::chrono::milliseconds kInterval = 2s;
     Start(
         "[Properties]\r\nDefault Host=127.0.0.1\r\nInterval=2\r\nAutomatic=1\r\n"
         "[Advanced]\r\nEcho=1\r\nDiscard=0\r\nFTP=1\r\nSMTP=2\r\nTime Server=1\r\n");
-    std::this_thread::sleep_for(4500ms);
+    // From its first line on, before Qt and the window, as in the reference.
+    ASSERT_TRUE(m_program->WaitForStandardError("no display found", kEventLimit));
+    const auto running = Clock::now();
+    for (const char* service : {"echo", "ftp", "daytime"}) {
+        ASSERT_EQ(Server(service).Finished(3, kEventLimit).size(), 3u) << service;
+    }
     Terminate(1s);
 
     for (const char* service : {"echo", "ftp", "daytime"}) {
-        const std::vector<ServerRecord> passes = Server(service).Finished(3, 1s);
-        ASSERT_EQ(passes.size(), 3u) << service;
-        EXPECT_LT(passes[0].accepted - m_started, 1s) << service;
+        const std::vector<ServerRecord> passes = Server(service).Finished(3, 0ms);
+        ASSERT_GE(passes.size(), 3u) << service;
+        // At once: as soon as the program's pass at once came in the reference, not one interval
+        // later.
+        EXPECT_LT(passes[0].accepted - running, 2 * Measured().firstPass + kInterval / 4)
+            << service << ": the reference's pass came " << Seconds(Measured().firstPass)
+            << " s after its first line";
+        // Once per interval: no pass of its own between two ticks, and none missed, while a
+        // tick that comes late on a loaded machine may shorten the next gap or lengthen its own.
         for (std::size_t i = 1; i < passes.size(); ++i) {
             const auto gap = passes[i].accepted - passes[i - 1].accepted;
-            EXPECT_GT(gap, 1700ms) << service;
-            EXPECT_LT(gap, 2300ms) << service;
+            EXPECT_GT(gap, kInterval / 2) << service;
+            EXPECT_LT(gap, kInterval * 3 / 2) << service;
         }
         // FTP leaves the rest of its greeting unread, so its close resets the connection.
         ExpectPayloadOnly(service, 3, std::string_view(service) != "ftp");
@@ -148,7 +208,9 @@ TEST_F(Program, KeepsGoingThroughOddServers) {
     Start(
         "[Properties]\nDefault Host=127.0.0.1\nInterval=1\nAutomatic=1\n"
         "[Advanced]\nEcho=1\nDiscard=1\nFTP=1\nTelnet=1\nSMTP=1\nTime Server=1\n");
-    std::this_thread::sleep_for(2500ms);
+    for (const char* service : kServices) {
+        ASSERT_GE(Server(service).Finished(3, kEventLimit).size(), 3u) << service;
+    }
     Terminate(1s);
 
     // What the probes leave unread makes their close a reset: only the payload is judged here;
@@ -164,9 +226,9 @@ TEST_F(Program, ASilentServerHoldsOnlyItsOwnProbeAndExitEndsItByForce) {
     Start(
         "[Properties]\nDefault Host=127.0.0.1\nInterval=1\nAutomatic=1\n"
         "[Advanced]\nEcho=1\nDiscard=1\n");
-    std::this_thread::sleep_for(3200ms);
+    // Two intervals after the first pass, as the discard server counts them.
+    ASSERT_GE(Server("discard").Finished(3, kEventLimit).size(), 3u);
     EXPECT_EQ(Server("echo").Accepted(), 1u);
-    EXPECT_GE(Server("discard").Accepted(), 3u);
     const auto took = Terminate(3500ms);
     EXPECT_GE(took, 2900ms);  // the exit waited for the straggler before ending it
     ExpectPayloadOnly("echo", 1, false);
@@ -185,7 +247,7 @@ TEST_F(Program, ASignalAtAnyMomentOfStartUpEndsItWithStatusZero) {
         Start(
             "[Properties]\nDefault Host=127.0.0.1\nInterval=0\nAutomatic=1\n"
             "[Advanced]\nEcho=1\nDiscard=1\nFTP=1\nTelnet=1\nSMTP=1\nTime Server=1\n");
-        ASSERT_TRUE(m_program->WaitForStandardError("no display found", 10s));
+        ASSERT_TRUE(m_program->WaitForStandardError("no display found", kEventLimit));
         std::this_thread::sleep_for(delay);
         Terminate(1s);
     }

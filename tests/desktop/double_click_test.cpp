@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(DoubleClick, FromManualStartsTheServiceOnce) {
-    constexpr auto kInterval = 1s;
+    constexpr std::chrono::milliseconds kInterval = 1s;
     const std::optional<XWindow> icon = StartWithIcon(1, false);
     ASSERT_TRUE(icon.has_value());
     ASSERT_EQ(Server("echo").Accepted(), 0u) << "Manual probes nothing before a click";

@@ -1,16 +1,14 @@
 // The real program on an X desktop with no tray host: the status window stands in for the icon,
 // its close box minimises it (under openbox) and its context menu reaches the tray menu's
-// commands; a tray host started five seconds later gets the icon, and the close box hides again.
+// commands; a tray host started once the window stands in gets the icon, and the close box hides
+// again.
 #include <signal.h>
-
-#include <thread>
 
 #include "tests/desktop/tethrin_on_desktop.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 using WmState = XDesktop::WmState;
 
 constexpr char kNoTrayLine[] =
@@ -34,7 +32,6 @@ protected:
     void StartWithoutTray(XDesktop::WindowManager windowManager) {
         StartDesktop(DesktopSession::Tray::Absent, DesktopSession::Display::X, windowManager);
         StartTethrin(EchoProfile(3600, false));
-        m_started = Clock::now();
     }
 
     std::optional<XWindow> WaitForStatusWindow() {
@@ -43,8 +40,6 @@ protected:
         EXPECT_TRUE(m_program->WaitForStandardError(kNoTrayLine, 5s)) << m_program->StandardError();
         return window;
     }
-
-    Clock::time_point m_started;
 };
 
 TEST_F(NoNotificationArea, TheCloseBoxMinimisesTheStatusWindow) {
@@ -78,9 +73,9 @@ TEST_F(NoNotificationArea, TheContextMenuOffersTheTrayCommandsAndItsExitEndsTheP
 TEST_F(NoNotificationArea, ATrayHostStartedLaterGetsTheIconAndTheCloseBoxHidesAgain) {
     StartWithoutTray(XDesktop::WindowManager::None);
     const std::optional<XWindow> window = WaitForStatusWindow();
+    // The window and the line show that the program found no tray and stands in for it: a
+    // tray host started now comes after that, however long the start took.
     ASSERT_TRUE(window.has_value());
-
-    std::this_thread::sleep_until(m_started + 5s);
     X().StartTrayHost();
     const std::optional<XWindow> icon = WaitForIcon();
     ASSERT_TRUE(icon.has_value()) << "no icon in the tray started late";

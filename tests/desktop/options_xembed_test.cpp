@@ -26,10 +26,6 @@ const std::string kProfile =
     "[Hosts]\nHost0=127.0.0.1\n"
     "[Advanced]\nEcho=1\nDiscard=0\nFTP=0\nTelnet=0\nSMTP=0\nTime Server=0\nAll Services=0\n";
 
-// A pass begun by the start timer comes within a few milliseconds of the OK; one begun by the
-// interval timer, a second after it. The bound lies between, with room for a loaded machine.
-constexpr auto kAtOnce = 700ms;
-
 // An FTP server's greeting; the probe reads its reply code.
 void FtpGreeting(ServerSide& side) {
     side.Send("220 ready\r\n");
@@ -174,12 +170,15 @@ TEST_F(OptionsOnXEmbed, OkSendsThePassesAtOnceToTheNewHostWithFtpEverySecondAndS
     const std::vector<ServerRecord> echo = At(kNewHost, "echo").Finished(5, 5s);
     ASSERT_GE(echo.size(), 5u);
     const auto stored = LastWritten(ProfilePath());
-    EXPECT_LT(ftp.front().accepted - stored, kAtOnce);
-    EXPECT_LT(echo.front().accepted - stored, kAtOnce);
-    EXPECT_GT(ftp.front().accepted, okPressed);
-    EXPECT_GT(echo.front().accepted, okPressed);
     // The start timer's pass and four of the interval timer's.
     const auto meanGap = (ftp[4].accepted - ftp[0].accepted) / 4;
+    // A pass begun by the start timer comes within a few milliseconds of the OK; one begun by
+    // the interval timer, an interval after it, as long as the program's intervals last in this
+    // run. The bound lies between, with room for a loaded machine.
+    EXPECT_LT(ftp.front().accepted - stored, meanGap * 7 / 10);
+    EXPECT_LT(echo.front().accepted - stored, meanGap * 7 / 10);
+    EXPECT_GT(ftp.front().accepted, okPressed);
+    EXPECT_GT(echo.front().accepted, okPressed);
     using std::chrono::duration_cast, std::chrono::microseconds;
     RecordProperty("first_pass_after_ok_us",
                    std::to_string(duration_cast<microseconds>(ftp[0].accepted - stored).count()));

@@ -144,7 +144,7 @@ TEST_F(StatusWindowOnX, StatusShowsEachServiceEscapeHidesItAndTheProbesGoOn) {
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(again->frame.size(), client.size());
     // Two more passes of the 2 s interval: the probes never paused.
-    EXPECT_GE(Server("echo").Finished(beforeEscape + 2, 6s).size(), beforeEscape + 2);
+    EXPECT_GE(Server("echo").Finished(beforeEscape + 2, 30s).size(), beforeEscape + 2);
     EXPECT_FALSE(m_program->WaitForExit(0ms).has_value());
 }
 
