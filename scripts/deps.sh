@@ -22,6 +22,8 @@ packages=(
   desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db
   # The desktop tests on Wayland: a headless compositor and Qt's Wayland platform plugin.
   weston qt6-wayland
+  # The suite under load (scripts/loaded-test.sh): every core kept busy.
+  stress-ng
 )
 
 missing=()

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The whole suite: formatting, layering, plain build, ASan+UBSan build, ThreadSanitizer on the
 # threaded tests, and a bounded fuzzing run of the profile parser. Stops at the first failure.
+# JOBS (default the number of cores) sets the parallel jobs of the builds and of ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 echo "== formatting"
 scripts/check-format.sh
