@@ -22,10 +22,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// How long a test waits for something the program does before it counts as not done: long, so
-// that only a program that does not do it fails, however loaded the machine.
-constexpr auto kEventLimit = 60s;
-
 const char* const kServices[] = {"echo", "discard", "ftp", "telnet", "smtp", "daytime"};
 
 std::uint16_t PortOf(const char* service) {
@@ -95,9 +91,18 @@ protected:
         return took;
     }
 
+    // The moment the program armed its timers: right after them it says, as its last line, that
+    // the offscreen platform has no notification area. Taken from the file's time, not from when
+    // the test came to see the line.
+    static Clock::time_point TimersArmed(const ProgramProcess& program) {
+        EXPECT_TRUE(program.WaitForStandardError("no notification area", kEventLimit))
+            << program.StandardError();
+        return LastWritten(program.StandardErrorPath());
+    }
+
     // What the bounds scale with, measured once in this run before any test's servers, in a
-    // folder of its own: the same program with one service at a long interval, from its first
-    // line to its pass at once, and its end once that worker is idle again.
+    // folder of its own: the same program with one service at a long interval, from its timers
+    // to its pass at once, and its end once that worker is idle again.
     struct Reference {
         Clock::duration firstPass{};
         Clock::duration idleEnd{};
@@ -117,12 +122,11 @@ protected:
                            "[Advanced]\nEcho=0\nTime Server=1\n");
             {
                 ProgramProcess program(TETHRIN_PROGRAM, folder);
-                EXPECT_TRUE(program.WaitForStandardError("no display found", kEventLimit));
-                const auto running = Clock::now();
                 const std::vector<ServerRecord> passes = daytime.Finished(1, kEventLimit);
                 EXPECT_EQ(passes.size(), 1u) << "no reference pass";
+                const auto armed = TimersArmed(program);
                 if (!passes.empty()) {
-                    measured.firstPass = passes[0].accepted - running;
+                    measured.firstPass = passes[0].accepted - armed;
                 }
                 const auto sent = Clock::now();
                 program.Signal(SIGTERM);
@@ -167,22 +171,20 @@ TEST_F(Program, ProbesTheSelectedServicesAtOnceAndThenOncePerInterval) {
     Start(
         "[Properties]\r\nDefault Host=127.0.0.1\r\nInterval=2\r\nAutomatic=1\r\n"
         "[Advanced]\r\nEcho=1\r\nDiscard=0\r\nFTP=1\r\nSMTP=2\r\nTime Server=1\r\n");
-    // From its first line on, before Qt and the window, as in the reference.
-    ASSERT_TRUE(m_program->WaitForStandardError("no display found", kEventLimit));
-    const auto running = Clock::now();
+    const auto armed = TimersArmed(*m_program);
     for (const char* service : {"echo", "ftp", "daytime"}) {
-        ASSERT_EQ(Server(service).Finished(3, kEventLimit).size(), 3u) << service;
+        ASSERT_GE(Server(service).Finished(4, kEventLimit).size(), 4u) << service;
     }
     Terminate(1s);
 
     for (const char* service : {"echo", "ftp", "daytime"}) {
-        const std::vector<ServerRecord> passes = Server(service).Finished(3, 0ms);
-        ASSERT_GE(passes.size(), 3u) << service;
+        const std::vector<ServerRecord> passes = Server(service).Finished(4, 0ms);
+        ASSERT_GE(passes.size(), 4u) << service;
         // At once: as soon as the program's pass at once came in the reference, not one interval
         // later.
-        EXPECT_LT(passes[0].accepted - running, 2 * Measured().firstPass + kInterval / 4)
+        EXPECT_LT(passes[0].accepted - armed, 2 * Measured().firstPass + kInterval / 4)
             << service << ": the reference's pass came " << Seconds(Measured().firstPass)
-            << " s after its first line";
+            << " s after its timers";
         // Once per interval: no pass of its own between two ticks, and none missed, while a
         // tick that comes late on a loaded machine may shorten the next gap or lengthen its own.
         for (std::size_t i = 1; i < passes.size(); ++i) {
@@ -190,6 +192,10 @@ TEST_F(Program, ProbesTheSelectedServicesAtOnceAndThenOncePerInterval) {
             EXPECT_GT(gap, kInterval / 2) << service;
             EXPECT_LT(gap, kInterval * 3 / 2) << service;
         }
+        // The interval timer's ticks keep its period: one late tick moves only its own pass.
+        const auto meanTick = (passes[3].accepted - passes[1].accepted) / 2;
+        EXPECT_GT(meanTick, kInterval - 300ms) << service;
+        EXPECT_LT(meanTick, kInterval + 300ms) << service;
         // FTP leaves the rest of its greeting unread, so its close resets the connection.
         ExpectPayloadOnly(service, 3, std::string_view(service) != "ftp");
     }

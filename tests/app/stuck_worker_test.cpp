@@ -58,13 +58,13 @@ protected:
         ProgramProcess program(STUCK_WORKER_PROGRAM, m_configHome,
                                ProgramOptions{{m_servicesPath, holdAfter, release}, {}, {}});
         Ending ending;
-        if (!program.WaitForStandardError(line, 30s)) {
+        if (!program.WaitForStandardError(line, kEventLimit)) {
             ADD_FAILURE() << "no \"" << line << "\":\n" << program.StandardError();
             return ending;
         }
         const auto sent = Clock::now();
         program.Signal(SIGTERM);
-        ending.status = program.WaitForExit(30s);
+        ending.status = program.WaitForExit(kEventLimit);
         ending.took = Clock::now() - sent;
         ending.said = program.StandardError();
         return ending;

@@ -40,7 +40,7 @@ protected:
         QPoint pressedAt;
         ASSERT_TRUE(OpenMenu(icon, &pressedAt).has_value());
         X().TypeKeys({"Escape"});
-        ASSERT_TRUE(X().WaitForNoPopup(Pid(), 5s));
+        ASSERT_TRUE(X().WaitForNoPopup(Pid(), kEventLimit));
     }
 
     Clock::time_point m_started;
@@ -55,7 +55,7 @@ TEST_F(DoubleClick, FromManualStartsTheServiceOnce) {
     DoubleClickAndWait(*icon);
     // Running: the pass at once, then the interval's. A start undone by the second press leaves
     // at most the first; a second start would bring its own pass at once right after it.
-    const std::vector<ServerRecord> passes = Server("echo").Finished(2, 10 * kInterval + 10s);
+    const std::vector<ServerRecord> passes = Server("echo").Finished(2, kEventLimit);
     ASSERT_GE(passes.size(), 2u) << "the service does not run";
     EXPECT_GE(passes[1].accepted - passes[0].accepted, kInterval / 2)
         << "two passes at once: the service was started twice";

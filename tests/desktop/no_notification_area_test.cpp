@@ -35,9 +35,10 @@ protected:
     }
 
     std::optional<XWindow> WaitForStatusWindow() {
-        std::optional<XWindow> window = X().WaitForWindow(Pid(), kTitle, 10s);
+        std::optional<XWindow> window = X().WaitForWindow(Pid(), kTitle, kEventLimit);
         EXPECT_TRUE(window.has_value()) << m_program->StandardError();
-        EXPECT_TRUE(m_program->WaitForStandardError(kNoTrayLine, 5s)) << m_program->StandardError();
+        EXPECT_TRUE(m_program->WaitForStandardError(kNoTrayLine, kEventLimit))
+            << m_program->StandardError();
         return window;
     }
 };
@@ -46,10 +47,10 @@ TEST_F(NoNotificationArea, TheCloseBoxMinimisesTheStatusWindow) {
     StartWithoutTray(XDesktop::WindowManager::Openbox);
     const std::optional<XWindow> window = WaitForStatusWindow();
     ASSERT_TRUE(window.has_value());
-    ASSERT_TRUE(X().WaitForWmState(*window, WmState::Normal, 5s));
+    ASSERT_TRUE(X().WaitForWmState(*window, WmState::Normal, kEventLimit));
 
     X().PressCloseBox(*window);
-    EXPECT_TRUE(X().WaitForWmState(*window, WmState::Iconic, 5s));
+    EXPECT_TRUE(X().WaitForWmState(*window, WmState::Iconic, kEventLimit));
     EXPECT_FALSE(m_program->WaitForExit(500ms)) << "the close box ended the program";
     m_program->Signal(SIGTERM);
     ExpectExitsWithStatusZero();
@@ -62,7 +63,7 @@ TEST_F(NoNotificationArea, TheContextMenuOffersTheTrayCommandsAndItsExitEndsTheP
     ASSERT_TRUE(window.has_value());
     // Right press on an empty corner of the window.
     X().Click(window->frame.bottomLeft() + QPoint(4, -4), 3);
-    const std::optional<XWindow> menu = X().WaitForPopup(Pid(), 5s);
+    const std::optional<XWindow> menu = X().WaitForPopup(Pid(), kEventLimit);
     ASSERT_TRUE(menu.has_value());
     EXPECT_EQ(MenuRows(X().Screenshot("context-menu"), menu->frame), kContextMenuRows);
     X().TypeKeys(PickCommand(kContextExit));
@@ -83,10 +84,10 @@ TEST_F(NoNotificationArea, ATrayHostStartedLaterGetsTheIconAndTheCloseBoxHidesAg
 
     // With no window manager a minimised window would stay on the screen: this one goes.
     X().PressCloseBox(*window);
-    EXPECT_TRUE(X().WaitForNoWindow(Pid(), kTitle, 5s));
+    EXPECT_TRUE(X().WaitForNoWindow(Pid(), kTitle, kEventLimit));
 
     X().Click(icon->frame.center(), 3);
-    ASSERT_TRUE(X().WaitForPopup(Pid(), 5s).has_value());
+    ASSERT_TRUE(X().WaitForPopup(Pid(), kEventLimit).has_value());
     X().TypeKeys(PickCommand(kTrayExit));
     ExpectExitsWithStatusZero();
     EXPECT_EQ(m_program->StandardError(), kNoTrayLine);

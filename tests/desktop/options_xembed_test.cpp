@@ -4,7 +4,6 @@
 // there for the help page (scripts/options-pictures.sh).
 #include <signal.h>
 #include <sys/stat.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,20 +28,6 @@ const std::string kProfile =
 // An FTP server's greeting; the probe reads its reply code.
 void FtpGreeting(ServerSide& side) {
     side.Send("220 ready\r\n");
-}
-
-// When the file was last written, on the steady clock the servers stamp their records with.
-Clock::time_point LastWritten(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        return {};
-    }
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const auto steadyNow = Clock::now();
-    const auto age = std::chrono::seconds(now.tv_sec - status.st_mtim.tv_sec) +
-                     std::chrono::nanoseconds(now.tv_nsec - status.st_mtim.tv_nsec);
-    return steadyNow - std::chrono::duration_cast<Clock::duration>(age);
 }
 
 // Dark pixels: the text drawn on a page.
