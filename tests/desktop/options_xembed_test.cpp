@@ -65,7 +65,7 @@ protected:
             return std::nullopt;
         }
         X().TypeKeys(PickCommand(kOptionsCommand));
-        std::optional<XWindow> sheet = X().WaitForWindow(Pid(), "Options", 10s);
+        std::optional<XWindow> sheet = X().WaitForWindow(Pid(), "Options", kEventLimit);
         if (sheet) {
             // Off the sheet, so that nothing on it shows the pointer over it.
             X().MovePointer({sheet->frame.right() + 20, sheet->frame.bottom() + 20});
@@ -129,7 +129,7 @@ TEST_F(OptionsOnXEmbed, OkSendsThePassesAtOnceToTheNewHostWithFtpEverySecondAndS
         ServeAt(address, "ftp", FtpGreeting);
     }
     StartTethrin(kProfile);
-    ASSERT_FALSE(At(kOldHost, "echo").Finished(1, 10s).empty()) << "no pass at start";
+    ASSERT_FALSE(At(kOldHost, "echo").Finished(1, kEventLimit).empty()) << "no pass at start";
 
     const std::optional<XWindow> sheet = OpenOptions();
     ASSERT_TRUE(sheet.has_value());
@@ -145,14 +145,14 @@ TEST_F(OptionsOnXEmbed, OkSendsThePassesAtOnceToTheNewHostWithFtpEverySecondAndS
 
     // Right after a pass of the old interval, so that none of it is under way during the OK.
     const std::size_t oldPasses = At(kOldHost, "echo").Finished(0, 0ms).size();
-    ASSERT_GT(At(kOldHost, "echo").Finished(oldPasses + 1, 5s).size(), oldPasses);
+    ASSERT_GT(At(kOldHost, "echo").Finished(oldPasses + 1, kEventLimit).size(), oldPasses);
     const auto okPressed = Clock::now();
     X().PressKey(*sheet, "Return");
-    ASSERT_TRUE(X().WaitForNoWindow(Pid(), "Options", 5s));
+    ASSERT_TRUE(X().WaitForNoWindow(Pid(), "Options", kEventLimit));
 
-    const std::vector<ServerRecord> ftp = At(kNewHost, "ftp").Finished(5, 15s);
+    const std::vector<ServerRecord> ftp = At(kNewHost, "ftp").Finished(5, kEventLimit);
     ASSERT_GE(ftp.size(), 5u);
-    const std::vector<ServerRecord> echo = At(kNewHost, "echo").Finished(5, 5s);
+    const std::vector<ServerRecord> echo = At(kNewHost, "echo").Finished(5, kEventLimit);
     ASSERT_GE(echo.size(), 5u);
     const auto stored = LastWritten(ProfilePath());
     // The start timer's pass and four of the interval timer's.
@@ -209,7 +209,7 @@ TEST_P(SigtermOverOptions, EndsTheProgramWithStatusZeroAndStoresNothing) {
     const QImage opened = SteadyPicture(*sheet);
     Edit(*sheet, interruption.host, interruption.interval, interruption.then);
     if (interruption.messageBox) {
-        ASSERT_TRUE(X().WaitForWindow(Pid(), "Tethrin", 10s).has_value());
+        ASSERT_TRUE(X().WaitForWindow(Pid(), "Tethrin", kEventLimit).has_value());
     } else {
         SteadyPicture(*sheet, opened);
     }
