@@ -24,6 +24,8 @@ packages=(
   devscripts
   # The desktop tests on Wayland: a headless compositor and Qt's Wayland platform plugin.
   weston qt6-wayland
+  # The suite under load (scripts/loaded-test.sh): every core kept busy.
+  stress-ng
 )
 
 missing=()

@@ -2,9 +2,10 @@
 # The whole suite: formatting, layering, plain build, the program built in Release by GCC and by
 # Clang, ASan+UBSan build, ThreadSanitizer on the threaded tests, and a bounded fuzzing run of the
 # profile parser. Warnings are errors in all of them. Stops at the first failure.
+# JOBS (default the number of cores) sets the parallel jobs of the builds and of ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 echo "== formatting"
 scripts/check-format.sh

@@ -142,6 +142,16 @@ protected:
         return std::chrono::steady_clock::now() - start;
     }
 
+    // The exit sequence of a window whose six workers are idle, timed on this machine now: what
+    // an exit costs beyond the waits of the design. Leaves the service running at start-up.
+    std::chrono::steady_clock::duration IdleExit() {
+        Profile(kSectionProperties, kKeyAutomatic, 0);
+        Open();
+        const auto took = Exit();
+        Profile(kSectionProperties, kKeyAutomatic, 1);
+        return took;
+    }
+
     SocketsStarted m_sockets;
     std::unique_ptr<LoopbackServer> m_servers[kTagServiceCount];
     std::unique_ptr<TestServices> m_services;
@@ -249,13 +259,14 @@ TEST_F(MainWindow, AnIntervalOfZeroAsksEachWorkerAgainAsSoonAsItIsFree) {
 TEST_F(MainWindow, ExitEndsAWorkerBlockedOnASilentServerAfterThreeSeconds) {
     Serve([](ServerSide& side) { side.ReadUntilEnd(); });
     Profile(kSectionProperties, kKeyInterval, 3600);
+    const auto idle = IdleExit();
     ObservedDlg::AtDestroy seen;
     m_dlg = new ObservedDlg(seen);
     ASSERT_TRUE(WaitForContacts(Echo, 1));
     ASSERT_NE(m_dlg->m_nIntervalTimer, 0u);
     const auto took = Exit();
     EXPECT_GE(took, 2900ms);
-    EXPECT_LT(took, 3500ms);
+    EXPECT_LT(took, 3500ms + 2 * idle);
     EXPECT_FALSE(seen.intervalTimerArmed);
     EXPECT_EQ(seen.intervalTimer, 0u);
     // Every worker is gone; only the one still running was ended by force, with 259.

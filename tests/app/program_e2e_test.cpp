@@ -49,6 +49,7 @@ protected:
         char pattern[] = "/tmp/tethrin-e2e-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_configHome = pattern;
+        Measured();
     }
     void TearDown() override {
         m_program.reset();
@@ -65,17 +66,19 @@ protected:
     void Start(const std::string& profile) {
         m_profile = profile;
         WriteWholeFile(ProfilePath(), profile);
-        m_started = Clock::now();
         m_program = std::make_unique<ProgramProcess>(TETHRIN_PROGRAM, m_configHome);
     }
     std::string ProfilePath() const { return m_configHome + "/tethrin.INI"; }
 
-    // Sends SIGTERM and returns how long the program took to end, after checking it ended well
+    // Sends SIGTERM and returns how long the program took to end, after checking it ended well,
+    // within `allowance` beyond twice what its end with idle workers takes on this machine now,
     // and left its settings as they were.
-    Clock::duration Terminate(std::chrono::milliseconds limit) {
+    Clock::duration Terminate(std::chrono::milliseconds allowance) {
+        const auto bound = allowance + 2 * IdleEnd();
         const auto sent = Clock::now();
         m_program->Signal(SIGTERM);
-        const std::optional<int> status = m_program->WaitForExit(limit + 2s);
+        const std::optional<int> status =
+            m_program->WaitForExit(std::chrono::ceil<std::chrono::milliseconds>(bound) + 10s);
         const auto took = Clock::now() - sent;
         EXPECT_TRUE(status.has_value()) << "still running";
         if (status) {
@@ -83,14 +86,64 @@ protected:
                 << "wait status " << *status << "\n"
                 << m_program->StandardError();
         }
-        EXPECT_LE(took, limit);
+        EXPECT_LE(took, bound) << "its end with idle workers took " << Seconds(IdleEnd()) << " s";
         EXPECT_EQ(ReadWholeFile(ProfilePath()), m_profile);
         return took;
     }
 
+    // The moment the program armed its timers: right after them it says, as its last line, that
+    // the offscreen platform has no notification area. Taken from the file's time, not from when
+    // the test came to see the line.
+    static Clock::time_point TimersArmed(const ProgramProcess& program) {
+        EXPECT_TRUE(program.WaitForStandardError("no notification area", kEventLimit))
+            << program.StandardError();
+        return LastWritten(program.StandardErrorPath());
+    }
+
+    // What the bounds scale with, measured once in this run before any test's servers, in a
+    // folder of its own: the same program with one service at a long interval, from its timers
+    // to its pass at once, and its end once that worker is idle again.
+    struct Reference {
+        Clock::duration firstPass{};
+        Clock::duration idleEnd{};
+    };
+    static const Reference& Measured() {
+        static const Reference reference = [] {
+            Reference measured;
+            char pattern[] = "/tmp/tethrin-e2e-reference-XXXXXX";
+            if (mkdtemp(pattern) == nullptr) {
+                ADD_FAILURE() << "no folder for the reference";
+                return measured;
+            }
+            const std::string folder = pattern;
+            LoopbackServer daytime(Daytime, LoopbackServer::Options{PortOf("daytime"), true});
+            WriteWholeFile(folder + "/tethrin.INI",
+                           "[Properties]\nDefault Host=127.0.0.1\nInterval=3600\nAutomatic=1\n"
+                           "[Advanced]\nEcho=0\nTime Server=1\n");
+            {
+                ProgramProcess program(TETHRIN_PROGRAM, folder);
+                const std::vector<ServerRecord> passes = daytime.Finished(1, kEventLimit);
+                EXPECT_EQ(passes.size(), 1u) << "no reference pass";
+                const auto armed = TimersArmed(program);
+                if (!passes.empty()) {
+                    measured.firstPass = passes[0].accepted - armed;
+                }
+                const auto sent = Clock::now();
+                program.Signal(SIGTERM);
+                EXPECT_TRUE(program.WaitForExit(kEventLimit).has_value()) << "no reference end";
+                measured.idleEnd = Clock::now() - sent;
+            }
+            std::filesystem::remove_all(folder);
+            return measured;
+        }();
+        return reference;
+    }
+    static Clock::duration IdleEnd() { return Measured().idleEnd; }
+    static double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
     // Every conversation a server had: exactly the payload, then an orderly end.
     void ExpectPayloadOnly(const char* service, std::size_t atLeast, bool orderly = true) {
-        const std::vector<ServerRecord> records = Server(service).Finished(atLeast, 2s);
+        const std::vector<ServerRecord> records = Server(service).Finished(atLeast, kEventLimit);
         ASSERT_GE(records.size(), atLeast) << service;
         for (const ServerRecord& record : records) {
             EXPECT_EQ(record.received, kProbePayload) << service;
@@ -102,7 +155,6 @@ protected:
 
     std::string m_configHome;
     std::string m_profile;
-    Clock::time_point m_started;
     std::map<std::string, std::unique_ptr<LoopbackServer>> m_servers;
     std::unique_ptr<ProgramProcess> m_program;
 };
@@ -115,21 +167,35 @@ TEST_F(Program, ProbesTheSelectedServicesAtOnceAndThenOncePerInterval) {
     Serve("smtp", Greet);
     Serve("daytime", Daytime);
     // Telnet has no key; SMTP's 2 does not select it.
+    constexpr std::chrono::milliseconds kInterval = 2s;
     Start(
         "[Properties]\r\nDefault Host=127.0.0.1\r\nInterval=2\r\nAutomatic=1\r\n"
         "[Advanced]\r\nEcho=1\r\nDiscard=0\r\nFTP=1\r\nSMTP=2\r\nTime Server=1\r\n");
-    std::this_thread::sleep_for(4500ms);
+    const auto armed = TimersArmed(*m_program);
+    for (const char* service : {"echo", "ftp", "daytime"}) {
+        ASSERT_GE(Server(service).Finished(4, kEventLimit).size(), 4u) << service;
+    }
     Terminate(1s);
 
     for (const char* service : {"echo", "ftp", "daytime"}) {
-        const std::vector<ServerRecord> passes = Server(service).Finished(3, 1s);
-        ASSERT_EQ(passes.size(), 3u) << service;
-        EXPECT_LT(passes[0].accepted - m_started, 1s) << service;
+        const std::vector<ServerRecord> passes = Server(service).Finished(4, 0ms);
+        ASSERT_GE(passes.size(), 4u) << service;
+        // At once: as soon as the program's pass at once came in the reference, not one interval
+        // later.
+        EXPECT_LT(passes[0].accepted - armed, 2 * Measured().firstPass + kInterval / 4)
+            << service << ": the reference's pass came " << Seconds(Measured().firstPass)
+            << " s after its timers";
+        // Once per interval: no pass of its own between two ticks, and none missed, while a
+        // tick that comes late on a loaded machine may shorten the next gap or lengthen its own.
         for (std::size_t i = 1; i < passes.size(); ++i) {
             const auto gap = passes[i].accepted - passes[i - 1].accepted;
-            EXPECT_GT(gap, 1700ms) << service;
-            EXPECT_LT(gap, 2300ms) << service;
+            EXPECT_GT(gap, kInterval / 2) << service;
+            EXPECT_LT(gap, kInterval * 3 / 2) << service;
         }
+        // The interval timer's ticks keep its period: one late tick moves only its own pass.
+        const auto meanTick = (passes[3].accepted - passes[1].accepted) / 2;
+        EXPECT_GT(meanTick, kInterval - 300ms) << service;
+        EXPECT_LT(meanTick, kInterval + 300ms) << service;
         // FTP leaves the rest of its greeting unread, so its close resets the connection.
         ExpectPayloadOnly(service, 3, std::string_view(service) != "ftp");
     }
@@ -148,7 +214,9 @@ TEST_F(Program, KeepsGoingThroughOddServers) {
     Start(
         "[Properties]\nDefault Host=127.0.0.1\nInterval=1\nAutomatic=1\n"
         "[Advanced]\nEcho=1\nDiscard=1\nFTP=1\nTelnet=1\nSMTP=1\nTime Server=1\n");
-    std::this_thread::sleep_for(2500ms);
+    for (const char* service : kServices) {
+        ASSERT_GE(Server(service).Finished(3, kEventLimit).size(), 3u) << service;
+    }
     Terminate(1s);
 
     // What the probes leave unread makes their close a reset: only the payload is judged here;
@@ -164,9 +232,9 @@ TEST_F(Program, ASilentServerHoldsOnlyItsOwnProbeAndExitEndsItByForce) {
     Start(
         "[Properties]\nDefault Host=127.0.0.1\nInterval=1\nAutomatic=1\n"
         "[Advanced]\nEcho=1\nDiscard=1\n");
-    std::this_thread::sleep_for(3200ms);
+    // Two intervals after the first pass, as the discard server counts them.
+    ASSERT_GE(Server("discard").Finished(3, kEventLimit).size(), 3u);
     EXPECT_EQ(Server("echo").Accepted(), 1u);
-    EXPECT_GE(Server("discard").Accepted(), 3u);
     const auto took = Terminate(3500ms);
     EXPECT_GE(took, 2900ms);  // the exit waited for the straggler before ending it
     ExpectPayloadOnly("echo", 1, false);
@@ -185,7 +253,7 @@ TEST_F(Program, ASignalAtAnyMomentOfStartUpEndsItWithStatusZero) {
         Start(
             "[Properties]\nDefault Host=127.0.0.1\nInterval=0\nAutomatic=1\n"
             "[Advanced]\nEcho=1\nDiscard=1\nFTP=1\nTelnet=1\nSMTP=1\nTime Server=1\n");
-        ASSERT_TRUE(m_program->WaitForStandardError("no display found", 10s));
+        ASSERT_TRUE(m_program->WaitForStandardError("no display found", kEventLimit));
         std::this_thread::sleep_for(delay);
         Terminate(1s);
     }

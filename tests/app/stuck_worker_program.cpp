@@ -6,8 +6,10 @@
 // Usage: stuck_worker_program SERVICES-FILE CALL RELEASE
 //   CALL     the socket call after which the first worker to make it is held
 //   RELEASE  never | exit-instance (before the application object's ExitInstance) |
-//            after-application (once the application object is destroyed)
-// Standard error gets "held" once a worker is held.
+//            after-application (once the application object is destroyed) |
+//            at-once (not held at all: the program as it is, for a reference)
+// Standard error gets "held" once a worker is held, or "reached" once one has made the call
+// and goes on.
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -24,7 +26,7 @@
 
 namespace {
 
-enum class Release { Never, AtExitInstance, AfterApplication };
+enum class Release { Never, AtExitInstance, AfterApplication, AtOnce };
 
 class WorkerHold : public SocketCallObserver {
 public:
@@ -49,8 +51,11 @@ public:
             return;
         }
         m_held = true;
-        std::fputs("held\n", stderr);
+        std::fputs(m_release == Release::AtOnce ? "reached\n" : "held\n", stderr);
         std::fflush(stderr);
+        if (m_release == Release::AtOnce) {
+            return;
+        }
         // Bounded, so that a program that is never ended still goes away.
         m_changed.wait_for(guard, std::chrono::seconds(30), [this] { return m_letGo; });
     }
@@ -101,6 +106,7 @@ int main(int argc, char** argv) {
     ScopedServicesFile services(argv[1]);
     hold.Configure(argv[2], release == "exit-instance"       ? Release::AtExitInstance
                             : release == "after-application" ? Release::AfterApplication
+                            : release == "at-once"           ? Release::AtOnce
                                                              : Release::Never);
     return AfxWinMain(1, argv);
 }

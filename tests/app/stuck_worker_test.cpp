@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "tests/support/loopback_server.h"
@@ -33,45 +34,65 @@ protected:
         char pattern[] = "/tmp/tethrin-stuck-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_configHome = pattern;
+        std::string services;
+        for (const char* name : {"echo", "discard", "ftp", "telnet", "smtp", "daytime"}) {
+            services += std::string(name) + " " + std::to_string(m_refusing.Port()) + "/tcp\n";
+        }
+        m_servicesPath = m_configHome + "/services";
+        WriteWholeFile(m_servicesPath, services);
     }
     void TearDown() override { std::filesystem::remove_all(m_configHome); }
 
+    struct Ending {
+        std::optional<int> status;
+        Clock::duration took{};
+        std::string said;
+    };
+    // Starts the program with the selection, waits for the line, sends SIGTERM and times the end.
+    Ending EndAfter(const char* line, const char* holdAfter, const char* release,
+                    const char* selection) {
+        WriteWholeFile(m_configHome + "/stuck_worker_program.INI",
+                       std::string("[Properties]\nDefault Host=127.0.0.1\nInterval=3600\n"
+                                   "Automatic=1\n[Advanced]\n") +
+                           selection);
+        ProgramProcess program(STUCK_WORKER_PROGRAM, m_configHome,
+                               ProgramOptions{{m_servicesPath, holdAfter, release}, {}, {}});
+        Ending ending;
+        if (!program.WaitForStandardError(line, kEventLimit)) {
+            ADD_FAILURE() << "no \"" << line << "\":\n" << program.StandardError();
+            return ending;
+        }
+        const auto sent = Clock::now();
+        program.Signal(SIGTERM);
+        ending.status = program.WaitForExit(kEventLimit);
+        ending.took = Clock::now() - sent;
+        ending.said = program.StandardError();
+        return ending;
+    }
+
+    RefusingPort m_refusing;
     std::string m_configHome;
+    std::string m_servicesPath;
 };
 
 TEST_P(StuckWorker, ExitEndsTheProgramWithinItsBoundAndStatusZero) {
     const StuckCase& c = GetParam();
-    RefusingPort refusing;
-    const std::string port = std::to_string(refusing.Port());
-    std::string services;
-    for (const char* name : {"echo", "discard", "ftp", "telnet", "smtp", "daytime"}) {
-        services += std::string(name) + " " + port + "/tcp\n";
-    }
-    const std::string servicesPath = m_configHome + "/services";
-    WriteWholeFile(servicesPath, services);
-    WriteWholeFile(m_configHome + "/stuck_worker_program.INI",
-                   std::string("[Properties]\nDefault Host=127.0.0.1\nInterval=3600\n"
-                               "Automatic=1\n[Advanced]\n") +
-                       c.selection);
+    // The same program's end with its workers idle, under this run's load: what the bound adds
+    // to the design's 3.5 s, since no forced end is in it.
+    const Ending idle = EndAfter("reached\n", "closesocket", "at-once", "Echo=1\n");
+    ASSERT_TRUE(idle.status.has_value()) << "still running with idle workers";
+    const Ending stuck = EndAfter("held\n", c.holdAfter, c.release, c.selection);
 
-    ProgramProcess program(STUCK_WORKER_PROGRAM, m_configHome,
-                           ProgramOptions{{servicesPath, c.holdAfter, c.release}, {}, {}});
-    ASSERT_TRUE(program.WaitForStandardError("held\n", 10s)) << program.StandardError();
-    const auto sent = Clock::now();
-    program.Signal(SIGTERM);
-    const std::optional<int> status = program.WaitForExit(10s);
-    const auto took = Clock::now() - sent;
-
-    ASSERT_TRUE(status.has_value()) << "still running";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-        << "wait status " << *status << "\n"
-        << program.StandardError();
-    EXPECT_GE(took, 2900ms);  // the exit waited for the workers first
-    EXPECT_LE(took, 3500ms);
+    ASSERT_TRUE(stuck.status.has_value()) << "still running";
+    EXPECT_TRUE(WIFEXITED(*stuck.status) && WEXITSTATUS(*stuck.status) == 0)
+        << "wait status " << *stuck.status << "\n"
+        << stuck.said;
+    EXPECT_GE(stuck.took, 2900ms);  // the exit waited for the workers first
+    EXPECT_LE(stuck.took, 3500ms + 2 * idle.took)
+        << "with idle workers it took " << std::chrono::duration<double>(idle.took).count() << " s";
     // A sanitizer's report on the worker's thread can lose the race with the end of the process.
-    const std::string said = program.StandardError();
-    EXPECT_EQ(said.find("Sanitizer"), std::string::npos) << said;
-    EXPECT_EQ(said.find("runtime error"), std::string::npos) << said;
+    EXPECT_EQ(stuck.said.find("Sanitizer"), std::string::npos) << stuck.said;
+    EXPECT_EQ(stuck.said.find("runtime error"), std::string::npos) << stuck.said;
 }
 
 const StuckCase kStuckCases[] = {

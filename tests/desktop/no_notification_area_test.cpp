@@ -1,16 +1,14 @@
 // The real program on an X desktop with no tray host: the status window stands in for the icon,
 // its close box minimises it (under openbox) and its context menu reaches the tray menu's
-// commands; a tray host started five seconds later gets the icon, and the close box hides again.
+// commands; a tray host started once the window stands in gets the icon, and the close box hides
+// again.
 #include <signal.h>
-
-#include <thread>
 
 #include "tests/desktop/tethrin_on_desktop.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 using WmState = XDesktop::WmState;
 
 constexpr char kNoTrayLine[] =
@@ -34,27 +32,25 @@ protected:
     void StartWithoutTray(XDesktop::WindowManager windowManager) {
         StartDesktop(DesktopSession::Tray::Absent, DesktopSession::Display::X, windowManager);
         StartTethrin(EchoProfile(3600, false));
-        m_started = Clock::now();
     }
 
     std::optional<XWindow> WaitForStatusWindow() {
-        std::optional<XWindow> window = X().WaitForWindow(Pid(), kTitle, 10s);
+        std::optional<XWindow> window = X().WaitForWindow(Pid(), kTitle, kEventLimit);
         EXPECT_TRUE(window.has_value()) << m_program->StandardError();
-        EXPECT_TRUE(m_program->WaitForStandardError(kNoTrayLine, 5s)) << m_program->StandardError();
+        EXPECT_TRUE(m_program->WaitForStandardError(kNoTrayLine, kEventLimit))
+            << m_program->StandardError();
         return window;
     }
-
-    Clock::time_point m_started;
 };
 
 TEST_F(NoNotificationArea, TheCloseBoxMinimisesTheStatusWindow) {
     StartWithoutTray(XDesktop::WindowManager::Openbox);
     const std::optional<XWindow> window = WaitForStatusWindow();
     ASSERT_TRUE(window.has_value());
-    ASSERT_TRUE(X().WaitForWmState(*window, WmState::Normal, 5s));
+    ASSERT_TRUE(X().WaitForWmState(*window, WmState::Normal, kEventLimit));
 
     X().PressCloseBox(*window);
-    EXPECT_TRUE(X().WaitForWmState(*window, WmState::Iconic, 5s));
+    EXPECT_TRUE(X().WaitForWmState(*window, WmState::Iconic, kEventLimit));
     EXPECT_FALSE(m_program->WaitForExit(500ms)) << "the close box ended the program";
     m_program->Signal(SIGTERM);
     ExpectExitsWithStatusZero();
@@ -67,7 +63,7 @@ TEST_F(NoNotificationArea, TheContextMenuOffersTheTrayCommandsAndItsExitEndsTheP
     ASSERT_TRUE(window.has_value());
     // Right press on an empty corner of the window.
     X().Click(window->frame.bottomLeft() + QPoint(4, -4), 3);
-    const std::optional<XWindow> menu = X().WaitForPopup(Pid(), 5s);
+    const std::optional<XWindow> menu = X().WaitForPopup(Pid(), kEventLimit);
     ASSERT_TRUE(menu.has_value());
     EXPECT_EQ(MenuRows(X().Screenshot("context-menu"), menu->frame), kContextMenuRows);
     X().TypeKeys(PickCommand(kContextExit));
@@ -78,9 +74,9 @@ TEST_F(NoNotificationArea, TheContextMenuOffersTheTrayCommandsAndItsExitEndsTheP
 TEST_F(NoNotificationArea, ATrayHostStartedLaterGetsTheIconAndTheCloseBoxHidesAgain) {
     StartWithoutTray(XDesktop::WindowManager::None);
     const std::optional<XWindow> window = WaitForStatusWindow();
+    // The window and the line show that the program found no tray and stands in for it: a
+    // tray host started now comes after that, however long the start took.
     ASSERT_TRUE(window.has_value());
-
-    std::this_thread::sleep_until(m_started + 5s);
     X().StartTrayHost();
     const std::optional<XWindow> icon = WaitForIcon();
     ASSERT_TRUE(icon.has_value()) << "no icon in the tray started late";
@@ -88,10 +84,10 @@ TEST_F(NoNotificationArea, ATrayHostStartedLaterGetsTheIconAndTheCloseBoxHidesAg
 
     // With no window manager a minimised window would stay on the screen: this one goes.
     X().PressCloseBox(*window);
-    EXPECT_TRUE(X().WaitForNoWindow(Pid(), kTitle, 5s));
+    EXPECT_TRUE(X().WaitForNoWindow(Pid(), kTitle, kEventLimit));
 
     X().Click(icon->frame.center(), 3);
-    ASSERT_TRUE(X().WaitForPopup(Pid(), 5s).has_value());
+    ASSERT_TRUE(X().WaitForPopup(Pid(), kEventLimit).has_value());
     X().TypeKeys(PickCommand(kTrayExit));
     ExpectExitsWithStatusZero();
     EXPECT_EQ(m_program->StandardError(), kNoTrayLine);

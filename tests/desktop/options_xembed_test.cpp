@@ -4,7 +4,6 @@
 // there for the help page (scripts/options-pictures.sh).
 #include <signal.h>
 #include <sys/stat.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,27 +25,9 @@ const std::string kProfile =
     "[Hosts]\nHost0=127.0.0.1\n"
     "[Advanced]\nEcho=1\nDiscard=0\nFTP=0\nTelnet=0\nSMTP=0\nTime Server=0\nAll Services=0\n";
 
-// A pass begun by the start timer comes within a few milliseconds of the OK; one begun by the
-// interval timer, a second after it. The bound lies between, with room for a loaded machine.
-constexpr auto kAtOnce = 700ms;
-
 // An FTP server's greeting; the probe reads its reply code.
 void FtpGreeting(ServerSide& side) {
     side.Send("220 ready\r\n");
-}
-
-// When the file was last written, on the steady clock the servers stamp their records with.
-Clock::time_point LastWritten(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        return {};
-    }
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const auto steadyNow = Clock::now();
-    const auto age = std::chrono::seconds(now.tv_sec - status.st_mtim.tv_sec) +
-                     std::chrono::nanoseconds(now.tv_nsec - status.st_mtim.tv_nsec);
-    return steadyNow - std::chrono::duration_cast<Clock::duration>(age);
 }
 
 // Dark pixels: the text drawn on a page.
@@ -84,7 +65,7 @@ protected:
             return std::nullopt;
         }
         X().TypeKeys(PickCommand(kOptionsCommand));
-        std::optional<XWindow> sheet = X().WaitForWindow(Pid(), "Options", 10s);
+        std::optional<XWindow> sheet = X().WaitForWindow(Pid(), "Options", kEventLimit);
         if (sheet) {
             // Off the sheet, so that nothing on it shows the pointer over it.
             X().MovePointer({sheet->frame.right() + 20, sheet->frame.bottom() + 20});
@@ -148,7 +129,7 @@ TEST_F(OptionsOnXEmbed, OkSendsThePassesAtOnceToTheNewHostWithFtpEverySecondAndS
         ServeAt(address, "ftp", FtpGreeting);
     }
     StartTethrin(kProfile);
-    ASSERT_FALSE(At(kOldHost, "echo").Finished(1, 10s).empty()) << "no pass at start";
+    ASSERT_FALSE(At(kOldHost, "echo").Finished(1, kEventLimit).empty()) << "no pass at start";
 
     const std::optional<XWindow> sheet = OpenOptions();
     ASSERT_TRUE(sheet.has_value());
@@ -164,22 +145,25 @@ TEST_F(OptionsOnXEmbed, OkSendsThePassesAtOnceToTheNewHostWithFtpEverySecondAndS
 
     // Right after a pass of the old interval, so that none of it is under way during the OK.
     const std::size_t oldPasses = At(kOldHost, "echo").Finished(0, 0ms).size();
-    ASSERT_GT(At(kOldHost, "echo").Finished(oldPasses + 1, 5s).size(), oldPasses);
+    ASSERT_GT(At(kOldHost, "echo").Finished(oldPasses + 1, kEventLimit).size(), oldPasses);
     const auto okPressed = Clock::now();
     X().PressKey(*sheet, "Return");
-    ASSERT_TRUE(X().WaitForNoWindow(Pid(), "Options", 5s));
+    ASSERT_TRUE(X().WaitForNoWindow(Pid(), "Options", kEventLimit));
 
-    const std::vector<ServerRecord> ftp = At(kNewHost, "ftp").Finished(5, 15s);
+    const std::vector<ServerRecord> ftp = At(kNewHost, "ftp").Finished(5, kEventLimit);
     ASSERT_GE(ftp.size(), 5u);
-    const std::vector<ServerRecord> echo = At(kNewHost, "echo").Finished(5, 5s);
+    const std::vector<ServerRecord> echo = At(kNewHost, "echo").Finished(5, kEventLimit);
     ASSERT_GE(echo.size(), 5u);
     const auto stored = LastWritten(ProfilePath());
-    EXPECT_LT(ftp.front().accepted - stored, kAtOnce);
-    EXPECT_LT(echo.front().accepted - stored, kAtOnce);
-    EXPECT_GT(ftp.front().accepted, okPressed);
-    EXPECT_GT(echo.front().accepted, okPressed);
     // The start timer's pass and four of the interval timer's.
     const auto meanGap = (ftp[4].accepted - ftp[0].accepted) / 4;
+    // A pass begun by the start timer comes within a few milliseconds of the OK; one begun by
+    // the interval timer, an interval after it, as long as the program's intervals last in this
+    // run. The bound lies between, with room for a loaded machine.
+    EXPECT_LT(ftp.front().accepted - stored, meanGap * 7 / 10);
+    EXPECT_LT(echo.front().accepted - stored, meanGap * 7 / 10);
+    EXPECT_GT(ftp.front().accepted, okPressed);
+    EXPECT_GT(echo.front().accepted, okPressed);
     using std::chrono::duration_cast, std::chrono::microseconds;
     RecordProperty("first_pass_after_ok_us",
                    std::to_string(duration_cast<microseconds>(ftp[0].accepted - stored).count()));
@@ -225,7 +209,7 @@ TEST_P(SigtermOverOptions, EndsTheProgramWithStatusZeroAndStoresNothing) {
     const QImage opened = SteadyPicture(*sheet);
     Edit(*sheet, interruption.host, interruption.interval, interruption.then);
     if (interruption.messageBox) {
-        ASSERT_TRUE(X().WaitForWindow(Pid(), "Tethrin", 10s).has_value());
+        ASSERT_TRUE(X().WaitForWindow(Pid(), "Tethrin", kEventLimit).has_value());
     } else {
         SteadyPicture(*sheet, opened);
     }

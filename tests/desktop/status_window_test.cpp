@@ -66,11 +66,11 @@ protected:
 
     std::optional<XWindow> OpenStatus(const XWindow& icon) {
         X().Click(icon.frame.center() + QPoint(2, 3), 3);
-        if (!X().WaitForPopup(Pid(), 5s)) {
+        if (!X().WaitForPopup(Pid(), kEventLimit)) {
             return std::nullopt;
         }
         X().TypeKeys(PickCommand(kStatusCommand));
-        return X().WaitForWindow(Pid(), "Tethrin", 5s);
+        return X().WaitForWindow(Pid(), "Tethrin", kEventLimit);
     }
 
     // The lines as the picture shows them, once all six are as expected (a first result may
@@ -113,7 +113,7 @@ TEST_F(StatusWindowOnX, StatusShowsEachServiceEscapeHidesItAndTheProbesGoOn) {
     const std::optional<XWindow> icon = WaitForIcon();
     ASSERT_TRUE(icon.has_value());
     for (const char* service : {"echo", "discard", "daytime"}) {
-        ASSERT_FALSE(Server(service).Finished(1, 5s).empty()) << service;
+        ASSERT_FALSE(Server(service).Finished(1, kEventLimit).empty()) << service;
     }
     const std::optional<XWindow> window = OpenStatus(*icon);
     ASSERT_TRUE(window.has_value());
@@ -135,7 +135,7 @@ TEST_F(StatusWindowOnX, StatusShowsEachServiceEscapeHidesItAndTheProbesGoOn) {
 
     const std::size_t beforeEscape = Server("echo").Accepted();
     X().PressKey(*window, "Escape");
-    EXPECT_TRUE(X().WaitForNoWindow(Pid(), "Tethrin", 5s)) << "still mapped";
+    EXPECT_TRUE(X().WaitForNoWindow(Pid(), "Tethrin", kEventLimit)) << "still mapped";
     EXPECT_TRUE(X().TrayIconOf(Pid()).has_value());
 
     // A second press on the icon within the double-click time would be taken as a double click.
@@ -144,7 +144,7 @@ TEST_F(StatusWindowOnX, StatusShowsEachServiceEscapeHidesItAndTheProbesGoOn) {
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(again->frame.size(), client.size());
     // Two more passes of the 2 s interval: the probes never paused.
-    EXPECT_GE(Server("echo").Finished(beforeEscape + 2, 6s).size(), beforeEscape + 2);
+    EXPECT_GE(Server("echo").Finished(beforeEscape + 2, kEventLimit).size(), beforeEscape + 2);
     EXPECT_FALSE(m_program->WaitForExit(0ms).has_value());
 }
 
@@ -190,7 +190,7 @@ TEST_P(OddServerOnX, TheStatusLineShowsTheErrorCodeAndTheTrayWhetherItCompleted)
     StartTethrin(profile);
     const std::optional<XWindow> icon = WaitForIcon();
     ASSERT_TRUE(icon.has_value());
-    ASSERT_EQ(Server(odd.service).Finished(1, 5s).size(), 1u);
+    ASSERT_EQ(Server(odd.service).Finished(1, kEventLimit).size(), 1u);
 
     const std::optional<XWindow> window = OpenStatus(*icon);
     ASSERT_TRUE(window.has_value());
@@ -198,7 +198,7 @@ TEST_P(OddServerOnX, TheStatusLineShowsTheErrorCodeAndTheTrayWhetherItCompleted)
     // result, the tray has its look for good (the next pass is an hour away).
     ExpectRowsLook(window->frame, expected);
     X().PressKey(*window, "Escape");
-    ASSERT_TRUE(X().WaitForNoWindow(Pid(), "Tethrin", 5s));
+    ASSERT_TRUE(X().WaitForNoWindow(Pid(), "Tethrin", kEventLimit));
 
     const Look tray = odd.completed ? Look::Connected : Look::Error;
     const LightColours colours = WaitForIconColours(

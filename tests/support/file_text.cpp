@@ -1,5 +1,8 @@
 #include "tests/support/file_text.h"
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -17,4 +20,17 @@ void WriteWholeFile(const std::string& path, const std::string& text) {
     if (!out) {
         throw std::runtime_error("cannot write " + path);
     }
+}
+
+std::chrono::steady_clock::time_point LastWritten(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return {};
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const auto steadyNow = std::chrono::steady_clock::now();
+    const auto age = std::chrono::seconds(now.tv_sec - status.st_mtim.tv_sec) +
+                     std::chrono::nanoseconds(now.tv_nsec - status.st_mtim.tv_nsec);
+    return steadyNow - std::chrono::duration_cast<std::chrono::steady_clock::duration>(age);
 }

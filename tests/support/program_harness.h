@@ -12,6 +12,10 @@
 
 #include "tests/support/file_text.h"
 
+// How long a test waits for something a program does before counting it as not done: long, so
+// that only a program that does not do it fails, however loaded the machine.
+inline constexpr std::chrono::seconds kEventLimit{30};
+
 // Moves the calling process into a network namespace of its own with loopback up, so that test
 // servers can listen on the services' real ports. Needs root; call before any thread starts.
 // On failure returns false and says why.
@@ -47,8 +51,10 @@ public:
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
     // CPU time used so far by all of the process's threads, in nanoseconds.
     std::uint64_t CpuTimeNs() const;
-    // What the process wrote to standard error (complete once it has ended).
+    // What the process wrote to standard error (complete once it has ended), and the file that
+    // holds it.
     std::string StandardError() const;
+    const std::string& StandardErrorPath() const { return m_stderrPath; }
     // True once standard error holds `text`; false if `timeout` passes first.
     bool WaitForStandardError(std::string_view text, std::chrono::milliseconds timeout) const;
     std::string StandardOutput() const;

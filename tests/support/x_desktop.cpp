@@ -99,10 +99,45 @@ XDesktop::XDesktop(const std::string& workDir, TrayHost trayHost, WindowManager 
             throw std::runtime_error("openbox took no window manager selection:\n" +
                                      m_windowManager->StandardError());
         }
+        if (!WindowManagerFrames()) {
+            throw std::runtime_error("openbox framed no window:\n" +
+                                     m_windowManager->StandardError());
+        }
     }
     if (trayHost == TrayHost::XEmbed) {
         StartTrayHost();
     }
+}
+
+bool XDesktop::WindowManagerFrames() {
+    // Openbox takes the selection early in its start-up, and a request that comes during the
+    // rest of it (a program's first map) stays unread until some later event wakes it: under
+    // load the program's window then never appears. It manages the screen once it has framed a
+    // window of ours; a change of a root property wakes it for each look.
+    Display* display = AsDisplay(m_display);
+    const Window root = DefaultRootWindow(display);
+    const Window probe = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    XMapWindow(display, probe);
+    const Atom wake = XInternAtom(display, "_TETHRIN_TEST_WAKE", False);
+    long looks = 0;
+    const bool framed = WaitFor(10s, [&] {
+        ++looks;
+        XChangeProperty(display, root, wake, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&looks), 1);
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        const bool queried =
+            XQueryTree(display, probe, &rootReturn, &parent, &children, &count) != 0;
+        if (children != nullptr) {
+            XFree(children);
+        }
+        return queried && parent != root;
+    });
+    XDestroyWindow(display, probe);
+    XDeleteProperty(display, root, wake);
+    XSync(display, False);
+    return framed;
 }
 
 void XDesktop::StartTrayHost() {
@@ -355,6 +390,11 @@ void XDesktop::Activate(const XWindow& window) {
 void XDesktop::Click(QPoint at, int button) {
     RunTool("/usr/bin/xdotool", {"mousemove", std::to_string(at.x()), std::to_string(at.y()),
                                  "click", std::to_string(button)});
+}
+
+void XDesktop::DoubleClick(QPoint at, int button) {
+    RunTool("/usr/bin/xdotool", {"mousemove", std::to_string(at.x()), std::to_string(at.y()),
+                                 "click", "--repeat", "2", "--delay", "0", std::to_string(button)});
 }
 
 void XDesktop::MovePointer(QPoint to) {

@@ -76,6 +76,9 @@ public:
 
     // Moves the pointer there and presses (and releases) a button: 1 left, 2 middle, 3 right.
     void Click(QPoint at, int button);
+    // Two clicks of the button with no pause between them, so that even on a loaded machine the
+    // second press comes well within a double click's time.
+    void DoubleClick(QPoint at, int button);
     void MovePointer(QPoint to);
     // Gives the window the keyboard focus and types a key by its X name ("Escape", "Return"),
     // or several in turn ("ctrl+a", "Tab").
@@ -91,6 +94,8 @@ public:
 
 private:
     struct Node;
+    // True once the window manager has framed a window of the test's, within a few seconds.
+    bool WindowManagerFrames();
     void RunTool(const std::string& tool, const std::vector<std::string>& arguments);
     // The children of `parent`, with what each poll needs; names and places come on request,
     // since every request is a round trip to the server and the waits poll.
