@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program's command line asks for. Tethrin's own options are GNU-style long ones; Qt's
 // options are left for QApplication to read; anything else is a mistake that starts nothing.
 #pragma once

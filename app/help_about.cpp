@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Help and About: the tray menu's commands.
 #include "app/about_dlg.h"
 #include "app/keepalive_dlg.h"

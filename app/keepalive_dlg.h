@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: the hidden connection status dialog that owns all of the program's run-time
 // state (timers, workers and their busy flags, the running flag, the last outcomes).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on a desktop with no notification area: the status window stands in for the
 // icon until a tray appears, so the window never hides where nothing could bring it back.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Options command: runs the Options sheet, stores what one OK writes as one change of the
 // settings file (or says why it could not), and restarts or stops the service by what the file
 // holds then.

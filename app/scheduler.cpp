@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The probe scheduler: the start timer gives one pass of probes at once, the interval timer one
 // pass per interval; each pass asks every selected, idle worker for one probe.
 #include "app/keepalive_dlg.h"

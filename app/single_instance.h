@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One Tethrin per desktop session: a later start shows the running one's status window and ends.
 #pragma once
 

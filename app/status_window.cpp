@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the status window shows of the probes' results, and the Status command that shows it.
 #include "app/keepalive_dlg.h"
 #include "app/tray_icon.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status window's system menu, which the layer stands in for with a context menu: its About
 // entry, and the commands chosen from it.
 #include "app/keepalive_dlg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray icon's handlers: the left press toggles the service, the right press opens the tray
 // menu, and the probes' activity shows in the icon.
 #include "app/keepalive_dlg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The least a Qt 6 tray program can be: one tray icon, one hidden dialog, one menu entry. It is
 // what the real binary's tray figures are measured against, and what the desktop harness is
 // proven on. A left press (or a host's Activate) shows the dialog, Escape hides it again, the

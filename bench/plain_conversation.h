@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reference the program is measured against: the socket calls of one probe, with nothing
 // around them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of one probe through the whole program path (run request posted to the worker's queue,
 // the worker, the engine and the socket layer, messages consumed by this thread as the main
 // window would) against a plain loop of the same socket calls with nothing around them. Both

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a profile read costs when the file has not changed (one stat) against what it would cost
 // to parse the file again, what one write costs (a temporary file, fsync and rename), and what
 // an Options OK's keys cost stored as one change against key by key.

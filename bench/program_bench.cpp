@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-program figures of the real binary, each in a network namespace of its own where a local
 // echo server listens on the service's real port:
 //   start-up  time from start to the first probe (the event loop's first idle turn), peak memory,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the status window costs while nothing happens: CPU time of this whole process (the main
 // thread and six idle workers) over a span with the window open after Status, then over a span of
 // the same length after Escape has put it away, between two passes of a 3600 s interval, each

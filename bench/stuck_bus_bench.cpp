@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real binary at interval 0 with its item shown on a private session bus, first with the bus
 // daemon reading, then with it stopped (SIGSTOP), as a session whose bus hangs: the program's
 // resident memory sampled once a second over each window, and the conversations the echo server

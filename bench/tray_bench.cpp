@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray figures of the real binary against bare_tray (one tray icon, one hidden dialog), each
 // run in a fresh network namespace and a fresh desktop session of the same kind, sides
 // alternating:

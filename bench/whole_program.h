@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the whole-program benchmarks share: medians, a fresh network namespace per measurement,
 // the echo service's real port, a profile folder of a run's own, and a process's peak memory.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` puts where, by the GNU folder names: the program, its desktop entry and
 # AppStream metadata, its icon in the hicolor theme, its manual page, its help page with what
 # else is in res/help/, and its copyright and news.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `make package` (scripts/package.sh): a Debian package by CPack from what cmake/install.cmake
 # installs. Its Depends come from the binary's libraries through dpkg-shlibdeps, and netbase
 # for /etc/services, where the probes look their ports up.

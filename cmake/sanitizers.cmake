@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every target links this; it is empty unless TETHRIN_SANITIZE names a sanitizer build.
 add_library(tethrin_sanitizers INTERFACE)
 if(TETHRIN_SANITIZE STREQUAL "address")

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every target links this. Warnings are errors only where TETHRIN_WERROR asks for it (the
 # project's own test builds): another compiler or flags of a distribution may warn of more.
 option(TETHRIN_WERROR "Make warnings errors" OFF)

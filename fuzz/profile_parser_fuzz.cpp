@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes parse without a crash; several writes of fuzzed sections, keys and values into them
 // each keep every line they do not own byte for byte, add only their own lines, read back, and
 // leave every other value as it was.

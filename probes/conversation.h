@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conversation engine behind the six probes. Every probe opens the same way (socket, bind,
 // service lookup, host lookup, connect), sends the payload, may read and compare an answer, and
 // ends by the same rules; its entry in the table says where it differs. The port it looks up is

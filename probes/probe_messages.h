@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The messages between the scheduler, the probe workers, the tray icon and the main window.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The probe workers: one thread per tag service that sleeps in its queue until asked to run its
 // probe, runs it, and sleeps again.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the application icon as the program itself draws it, one PNG per size, for the
 // desktop's icon theme: tethrin_icon_export <folder> <size>...
 #include <QGuiApplication>

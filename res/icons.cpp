@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The icon table: the wall jack, and the two stacked modems whose front lights tell the state;
 // each with the words a screen reader says for it where a window shows it.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Resource ids: strings, dialog templates, menus, icons and commands.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Fails when an #include breaks the layering HACKING.md describes, or closes a cycle.
 
 Each product folder may include only the folders listed for it below (and itself); a file and

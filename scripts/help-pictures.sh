@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the help page's pictures of the tray icon's looks from the icons' XPM files (ImageMagick).
 # The modems' two front lights are the XPM symbols U (upper) and L (lower).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The suite, run several times in a row while every core is kept busy, since its tests must not
 # depend on how loaded the machine is. Reports each run's result and ends with status 1 if any
 # run failed.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Remakes the help page's pictures of the Options sheet's two pages: the desktop test that drives
 # the real program's sheet on an X server keeps them, cropped to the sheet's window. Runs as root,
 # as the desktop tests do (they take a network namespace of their own).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as `make package` builds it: only what it ships, with the distribution's
 # hardening flags (stack protector, _FORTIFY_SOURCE, full RELRO with immediate binding, PIE).
 # Usage: package.sh [build-dir [jobs]]; the .deb lands in the build folder.

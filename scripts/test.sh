@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The whole suite: formatting, layering, plain build, the program built in Release by GCC and by
 # Clang, ASan+UBSan build, ThreadSanitizer on the threaded tests, and a bounded fuzzing run of the
 # profile parser. Warnings are errors in all of them. Stops at the first failure.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes res/help/tray-menu.png: the tray icon in an X tray (trayer on Xvfb) with its menu open, as
 # a right click leaves it. Uses the built program (build/tethrin) in Manual mode, so that it sends
 # nothing; the settings live in a folder of the script's own.

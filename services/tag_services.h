@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six tag services in their fixed order, and everything the program holds of each but how its
 // conversation goes (probes/conversation.cpp): a service is one row of kTagServices, and every
 // per-service array, message code, profile key and status line follows its order.

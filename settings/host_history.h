@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The host history offered in the Host box: read in full, matched without regard to case and
 // written back in full. A list is held the way the sorted drop-down box holds it: every entry in
 // its alphabetical place, without regard to case.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the Options sheet asks of the window it runs for, so that settings/ needs nothing of app/.
 #pragma once
 

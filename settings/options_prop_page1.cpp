@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/options_prop_page1.h"
 
 #include "res/resource.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Properties page of the Options sheet: the host (with its history), the interval and the
 // connection-check mode.
 #pragma once

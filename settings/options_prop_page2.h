@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Advanced page of the Options sheet: which tag services are probed. The marks live in the
 // controls while the page is open and in the profile otherwise.
 #pragma once

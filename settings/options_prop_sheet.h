@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Options sheet: the Properties page, then the Advanced page, over the main window, which
 // also answers what a page asks of the program (pOwner). Each page writes its values to the
 // profile on OK; the caller learns only the result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every section and key of the profile but the tag services' own selection keys, which are in
 // their table (services/tag_services.h) with their defaults. Beside a key is the default its
 // readers share; each reader still passes it at its own call site, since not every reader takes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts of the status window's host line and per-service status lines.
 #pragma once
 

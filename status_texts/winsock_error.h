@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The short English text shown on a status line for a Windows Sockets error code.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's XDG autostart entries: desktop entries in $XDG_CONFIG_HOME/autostart that the
 // desktop session starts when the user logs in.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paces what goes out on a D-Bus connection to what the bus daemon reads. After each sending it
 // asks the daemon a question (Peer.Ping) whose answer can only come once the daemon has read
 // everything sent before it. Until then there is at most one sending waiting, the newest, each

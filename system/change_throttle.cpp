@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/change_throttle.h"
 
 ChangeThrottle::ChangeThrottle(Clock::duration period, TrayLook shown, Clock::time_point shownAt)

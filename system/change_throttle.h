@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Holds back a stream of looks for a consumer that must not see every one: the same look again is
 // nothing, and changes pass at most once per period, the newest always within one period.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A one-level menu exported as com.canonical.dbusmenu, the menu a StatusNotifierItem host draws
 // for the item itself: its entries (labels with their mnemonics marked as the protocol marks
 // them, separators) and a host's click on one, told back by the entry's own id.

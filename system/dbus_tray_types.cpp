@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/dbus_tray_types.h"
 
 #include <QDBusMetaType>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The structures the tray's D-Bus protocols carry, as Qt D-Bus marshals them: a picture as a
 // StatusNotifierItem sends it, the item's tooltip, and an entry of a com.canonical.dbusmenu
 // layout with the entries below it.

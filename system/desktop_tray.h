@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's notification area, on both tray protocols of Linux desktops:
 //   StatusNotifierItem over D-Bus (system/status_notifier_item.h), wherever a watcher owns
 //   org.kde.StatusNotifierWatcher on the session bus: the host draws the icon and, from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt tells of a display it cannot open, or of one it has lost, only in its own messages, and ends
 // the process itself right after them: an abort, or exit(1) from inside the event loop while
 // other threads still run. These calls put one line of the program's own in their place and let

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing files whole: the folders a file goes in, and a descriptor written to its end.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a program's HTML help page is. The page is <name>.html, <name> the executable's own, in
 // its help folder: installed (<bin>/../share/<name>/help/), which is not the documentation
 // folder since a system may leave that out, or beside the build (<bin>/help/).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Icons drawn from an XPM picture and, where it has one, its vector form: the XPM at its own
 // size, the vector form drawn afresh at every other, so a panel that asks for a larger icon gets
 // one drawn at that size, never an enlargement.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One running copy of a program per user session: a lock that the kernel lets go of when its
 // holder ends however it ends, and a local socket beside it on which later starts reach the
 // holder. Both live in $XDG_RUNTIME_DIR, or where that is unset in a folder of the user's own

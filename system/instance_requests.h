@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The holder's side of an InstanceLock: later starts' requests answered on the event loop.
 #pragma once
 

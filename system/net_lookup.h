@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Service and host lookups that several threads make at once: each thread keeps its own result
 // storage, and the system is asked through the reentrant _r calls. A failure is told as the
 // resolver tells it: h_errno's HOST_NOT_FOUND, TRY_AGAIN, NO_RECOVERY or NO_DATA, or

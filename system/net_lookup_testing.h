@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests only: service lookups in a services file of a test's own, so fake servers can listen on
 // ephemeral ports.
 #pragma once

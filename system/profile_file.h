@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings files in the Windows private-profile format, on disk. Safe from any thread; a read of
 // a file that has not changed since the last read costs one stat, not a parse; a write replaces
 // the file atomically, so a reader sees the old file or the new one, never a torn one. Writes

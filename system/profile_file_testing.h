@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests only: the settings-file engine's clock, moving in steps of a test's choosing, and how
 // often it has looked at a file.
 #pragma once

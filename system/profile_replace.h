@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One replacement of a settings file on disk: every edit of a change applied to the file as it
 // is now, and the result put in its place atomically, under the lock that keeps other processes'
 // writers out. Used by the settings-file engine (system/profile_file.h).

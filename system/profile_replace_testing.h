@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests only: replacements of a settings file that fail at a chosen step, and their count.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows private-profile format as text: what a file holds and how one value changes in it.
 // No file access here, so the fuzz target and the benchmarks reach the format alone.
 #pragma once

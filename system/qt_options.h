@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line options that Qt itself reads (QGuiApplication, QApplication and the X11
 // platform), so that a program can tell them from its own and from mistakes before Qt starts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SIGTERM, SIGINT and SIGHUP end the program the way its Exit command does: the handler only
 // writes to a socket pair, and the event loop reads it and calls back on the main thread.
 #pragma once

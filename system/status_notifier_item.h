@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One icon of the StatusNotifierItem protocol (KDE Plasma, GNOME with AppIndicator, the panels of
 // Wayland desktops), on a connection of its own to the session bus: its picture, tooltip and menu
 // as the properties a host reads, and the host's activations and menu requests told back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a notification-area icon shows: its picture and its tooltip; and one entry of the menu a
 // desktop draws for it.
 #pragma once

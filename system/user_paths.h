@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the user's files live, by the XDG base directory rules, and where this program is.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's entry point on the Qt event loop, standing in for the framework's own.
 #pragma once
 

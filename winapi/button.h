@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CButton: a push button, check box, radio button or group box of a dialog, bound by DDX_Control.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CComboBox: an editable drop-down combo box of a dialog, bound by DDX_Control. Its text
 // (GetWindowText, SetWindowText) is the edit part's.
 #pragma once

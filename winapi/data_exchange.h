@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialog data exchange of values: an unsigned integer in an edit box, and its range check. A
 // refused text shows the framework's message and fails the exchange with the focus on the box.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CDialog: a window built from a dialog template, modeless (Create) or modal (DoModal), with
 // its controls found by id and bound to members by data exchange.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds a dialog's widgets from its template, with dialog units converted from the dialog
 // font's average character size as the original platform did.
 #pragma once

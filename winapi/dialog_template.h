@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialog templates: a dialog resource's caption, styles, font and controls, in dialog units. The
 // table is data the application supplies (ApplicationDialogTable).
 #pragma once

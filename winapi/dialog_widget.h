@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window of a dialog or a property sheet. Enter, Escape and the close box become the
 // commands the original platform made of them, posted to the owner, so a handler that ends the
 // window never runs inside one of the window's own events.

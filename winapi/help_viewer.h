@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WinHelp's viewer on this desktop: the application's HTML help page (system/help_pages.h) in the
 // program's own help window (system/help_window.h). When it cannot be shown, a message box says
 // where it was looked for.

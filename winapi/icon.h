@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Icons: LoadIcon on the application's icon table. The table is data the application supplies
 // (ApplicationIconTable); its pictures are drawn as system/icon_drawing.h draws them, one handle
 // per id for the whole process.

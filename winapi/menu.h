@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CMenu: menus loaded from the application's menu resources or built by AppendMenu, and popped
 // up at a screen point; the chosen item reaches the owner window as WM_COMMAND with its id.
 #pragma once

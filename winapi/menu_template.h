@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Menu resources: a menu bar's popups and their items, as data the application supplies
 // (ApplicationMenuTable).
 #pragma once

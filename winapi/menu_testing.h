@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests only: popup menus recorded instead of shown, and answered with a chosen item.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AfxMessageBox: a modal box titled with the application title, with an OK button. Tests put a
 // recorder in place of the box.
 #pragma once

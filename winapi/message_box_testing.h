@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests only: message boxes recorded instead of shown.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The modal loops the layer runs (modal dialogs, popup menus, message boxes) run inside some
 // window's handler. A request that destroys windows (the Exit a quit signal sends at logout) must
 // never run inside one: it would delete the window under the handler still on the stack. Such a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PostMessage from any thread to a window living on the main thread. A window registers a sink
 // while it exists; a post to a window that is gone is dropped.
 #pragma once

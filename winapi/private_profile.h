@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The private-profile functions on an INI file in the Windows format, over the settings-file
 // engine (system/profile_file.h): safe from any thread, a read of an unchanged file costs one
 // stat, every write replaces the file atomically.

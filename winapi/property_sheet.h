@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CPropertyPage and CPropertySheet, which know each other: pages of a dialog in tabs, and the
 // sheet that runs them.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CStatic: a text or icon static of a dialog, bound by DDX_Control.
 #pragma once
 

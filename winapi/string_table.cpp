@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "winapi/string_table.h"
 #include "winapi/string_table_testing.h"
 

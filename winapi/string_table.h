@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LoadString on the application's string table. The table itself is data the application
 // supplies (ApplicationStringTable); an id it does not hold loads as the empty text.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stand-in for a window's system menu: its context menu, with the standard entries and what
 // the program appends, and the default handling of those entries' commands.
 #include <QPoint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Per-thread message queues: PostThreadMessage never blocks, GetMessage blocks until a message
 // arrives and returns 0 for WM_QUIT.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shell_NotifyIcon: the program's icons in the desktop's notification area. The shell keeps each
 // icon's record and hands the desktop (system/desktop_tray.h, or a recorder in tests) only
 // changes of what it shows, at most once per period of the desktop's (five a second), the newest

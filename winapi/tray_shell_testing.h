@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests only: the desktop's side of the notification area, replaceable by a recorder, and the
 // calls by which a desktop reports clicks, menu choices and its tray host's coming and going.
 #pragma once

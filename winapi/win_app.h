@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: its title, its profile and its main window. There is one per
 // process (a test may put its own in place for a while); AfxGetApp reaches it from any thread.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Worker threads with handles that can be waited on with a time-out, read for an exit code and
 // ended by force.
 #pragma once

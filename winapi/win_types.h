@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fixed-width stand-ins for the integer types and message codes the program's code is written in.
 #pragma once
 

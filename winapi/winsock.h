@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows Sockets 1.1, blocking, over the POSIX sockets it was copied from.
 //
 // Naming scheme: the calls whose names POSIX also uses (socket, bind, connect, sendto, recvfrom,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inside the socket layer: hands each call to the observer a test installed, if any.
 #pragma once
 

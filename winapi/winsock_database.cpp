@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The database calls of Windows Sockets over the system's thread-safe lookups.
 #include <arpa/inet.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "winapi/winsock_errors.h"
 
 #include <netdb.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows Sockets error codes, and how the system's failures map onto them.
 #pragma once
 

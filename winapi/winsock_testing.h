@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests only: the socket layer with a services file of a test's own, shorter bounds, a start that
 // fails, and an observer of every call.
 #pragma once

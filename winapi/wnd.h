@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window object on the main thread. Its HWND takes messages posted from any thread; they and
 // its timers' ticks reach WindowProc, the one dispatch (the message map) a derived window
 // overrides. A post to a window that is gone is dropped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests only: window timers that cannot be had.
 #pragma once
 

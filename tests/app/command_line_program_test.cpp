@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real binary's command line: answers that start nothing, Qt's own options reaching Qt, and
 // the autostart entry written, removed and refused as a user would see it.
 #include <gtest/gtest.h>

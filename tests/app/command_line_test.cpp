@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line read before anything starts: Tethrin's options, Qt's left for Qt, mistakes.
 #include "app/command_line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display lost while a handler of the main window runs a modal loop (the tray menu, the About
 // box, the Options sheet, a message box): the real program's start-up in a child process each, on
 // Qt's minimal platform, with the loss said as Qt says it, on the main thread (X) or on Qt's event

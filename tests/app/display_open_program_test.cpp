@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real binary started where there is no display to open: a DISPLAY or a -display with no X
 // server behind it, a platform Qt does not have, a Wayland display with no compositor. Each is
 // one line of the program's naming it and status 1, never Qt's abort with its advice.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window in-process: start-up, the scheduler's passes and the exit sequence, against
 // loopback servers standing in for the tag services.
 #include "app/keepalive_dlg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on a desktop with no notification area, through the recording desktop: the
 // status window stands in for the icon, is minimised rather than hidden, and its context menu
 // carries the tray menu's commands until a tray appears; a tray that goes brings it back.

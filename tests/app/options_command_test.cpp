@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Options command's effect on the running program: OK restarts or stops the service by what
 // the sheet stored, anything else changes nothing; against loopback servers for the services.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program as a user runs it, in a network namespace of the test's own where servers
 // listen on the services' real ports of 127.0.0.1. Judged from the servers' side.
 #include <gtest/gtest.h>

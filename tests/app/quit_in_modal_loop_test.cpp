@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A quit signal (SIGTERM at logout) that arrives while a handler of the main window runs a modal
 // loop: the real program's start-up and signals in a child process each, on the offscreen
 // platform. It must end with status 0, the icon removed only once the loops have ended.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One copy of the real program per session, seen from an echo server on 127.0.0.1:7 in a network
 // namespace of the test's own. Each copy probes once as it starts and then not for an hour, so
 // the server's count of conversations is the count of copies that ran.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A later start's request reaching the running copy's event loop: the Status command posted to
 // the main window, the answer sent back, and peers that send nothing usable cut off.
 #include "app/single_instance.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program with one worker held where no forced end can reach it: in a socket call's
 // observer, which runs outside every network call and under the socket layer's observer lock, so
 // that the other workers block behind it as they would behind a name-service module's own lock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exit with workers that no forced end can reach: the program still ends in time with status 0,
 // and a worker let go afterwards touches nothing that has been freed (the ASan build shows it).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's tray icon on the recording desktop: its looks event by event, the tooltips,
 // the mouse messages, the tray menu and what it reaches (Help, About, Exit), the system menu's
 // About entry, and a start from the tray that cannot have its interval timer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop harness on the bare tray program, on both tray protocols and on Wayland: if these
 // pass, a failure of the real program's desktop tests is the program's, not the harness's.
 #include <gtest/gtest.h>

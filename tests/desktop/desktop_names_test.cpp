@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The names the desktop knows the real program by, as its desktop entry has them: the
 // StatusNotifierItem's title and the X window class read Tethrin, the instance tethrin (the
 // Wayland app id is tray_wayland_test's).

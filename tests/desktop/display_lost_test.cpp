@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display going away under the real program while its six probes run at interval 0: the X
 // server or the compositor killed (a crash) or ended (a logout). The program must end through its
 // exit sequence with status 1 and one line of its own, never crash, and be gone within the

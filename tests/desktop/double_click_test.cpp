@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A double click on the real program's icon in an X11 system tray (trayer): its first press
 // toggles the service, its second changes nothing. Judged from the echo server's side, and from
 // the icon's look once the tray menu has shown that both presses have been handled.

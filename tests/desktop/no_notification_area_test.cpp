@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on an X desktop with no tray host: the status window stands in for the icon,
 // its close box minimises it (under openbox) and its context menu reaches the tray menu's
 // commands; a tray host started once the window stands in gets the icon, and the close box hides

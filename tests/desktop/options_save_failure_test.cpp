@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program's Options OK with its settings folder read-only (a read-only bind mount in a
 // mount namespace of the test's own): the user is told, on the screen, and the file stays as
 // it was to the byte.

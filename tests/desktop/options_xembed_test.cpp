@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program's Options sheet on an X server: reached through the tray menu, edited with the
 // keyboard as a user would, and judged from the servers' side, from the settings file and from
 // the screen. With TETHRIN_HELP_PICTURES naming a folder, the pictures of both pages are kept

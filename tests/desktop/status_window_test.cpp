@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program's status window on a real X server, opened from the tray menu as a user
 // would, with some services answering, one refused and two not selected; judged from the
 // screen, from the X server and from the servers' side.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/desktop/tethrin_on_desktop.h"
 
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real tethrin binary in a desktop session of the test's own, with servers on the services'
 // real ports of 127.0.0.1 where the test wants them, judged from the servers' side, from the X
 // server's and from the session bus.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program started before any StatusNotifierItem host, on X and on Wayland: a watcher
 // that appears later gets the item, as does one started again after the first has gone and one
 // that takes the name over from another; the status window that stands in for the icon goes and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program's tray icon on a StatusNotifierItem host (KDE Plasma, GNOME with the
 // AppIndicator extension): the test is the host, reading the item, activating it and walking and
 // clicking the menu it exports, and judges from the servers' side.

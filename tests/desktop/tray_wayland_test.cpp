@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program in a Wayland session: weston with no DISPLAY beside it, and the test as the
 // StatusNotifierItem host on the session bus, which is how a Wayland desktop shows tray icons.
 // Judged from the servers' side, from the compositor's log and from what the process loaded.

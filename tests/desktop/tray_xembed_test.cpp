@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program's tray icon in an X11 system tray (trayer), driven with the pointer and the
 // keyboard as a user would, and judged from the screen and from the servers' side.
 #include <thread>

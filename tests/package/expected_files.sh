@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the package tests: the files an install holds below its prefix, sorted (the fixed
 # list, and whatever res/help/ holds in the program's help folder).
 expected_files() {  # source-dir

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program finds its help page where the Help command opens it: installed, in its own help
 # folder beside its bin folder (share/tethrin/help, wherever the root is); built, in the help
 # folder beside the binary. Usage: help_page_test.sh <build-dir> <source-dir>

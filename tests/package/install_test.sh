@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake --install into a temporary root: exactly the expected files, a valid desktop entry and
 # AppStream metadata, icons of the sizes their folders name, and the installed program running
 # from there. Usage: install_test.sh <build-dir> <source-dir>

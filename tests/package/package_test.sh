@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as `make package` builds it (scripts/package.sh, in a folder of its own
 # inside the build folder): exactly the expected files under /usr, a Depends line with netbase and
 # one versioned entry for each library the binary links, the distribution's hardening in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six probes against loopback servers that play the services, well and badly: the messages
 // each posts, what the server saw, and that the socket is closed once on every path.
 #include <gtest/gtest.h>

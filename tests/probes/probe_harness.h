@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the probe tests stand on: the main window as a recorder of posted messages, a services file
 // naming the test's own ports, the host in the profile, and a view of the socket calls made.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The probe workers: their loop, their busy flag, their end.
 #include "probes/probe_worker.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Options sheet as a user meets it: the Options command on the main window, keys typed into
 // its boxes, tabs and buttons clicked, and what the profile file holds afterwards.
 #include <gtest/gtest.h>

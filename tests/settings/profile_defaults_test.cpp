@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The profile as its readers see it through the application object and the program's keys.
 #include <gtest/gtest.h>
 

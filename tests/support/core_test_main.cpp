@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test main for the non-GUI tests: one application object on an isolated profile folder.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One desktop session for a test: a folder of its own, an X server or a Wayland compositor, a
 // tray host of either kind, a private session bus, and programs started into that session. This is
 // what the desktop tests and the tray benchmarks build on:

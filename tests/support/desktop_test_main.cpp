@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test main for the tests on a real desktop: the run's own network namespace (so that servers
 // can take the services' real ports and the X and bus sockets are the run's alone), an
 // application object for Qt D-Bus, and any Qt warning in the test itself a failure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole files as text, for tests and benchmarks.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test main for the widget tests: the offscreen platform, one application object on an isolated
 // profile folder, message boxes recorded instead of shown, and any Qt warning a failure.
 #include <gtest/gtest.h>

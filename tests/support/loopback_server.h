@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A TCP server on 127.0.0.1 (or another loopback address), on an ephemeral port or a given one, for
 // tests and benchmarks of the probes. It holds one scripted conversation per connection, one
 // connection at a time on a thread of its own (or each on its own thread, so that a conversation

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives modal windows from inside their own event loops, as a user would: each step runs once
 // a new modal window is up, and is expected to end it. A window that no step is left for, or
 // that outlives its step by the time limit, is cancelled and fails the test, so no test waits

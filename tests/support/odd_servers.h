@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Servers that answer oddly, one per service, as real ones sometimes do: each conversation still
 // takes the probe's payload, but what comes back is not the textbook answer.
 #pragma once

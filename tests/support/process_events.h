@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bounded waits on the main thread's event loop for the widget tests.
 #pragma once
 

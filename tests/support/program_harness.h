@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the real tethrin binary as a user would, for end-to-end tests and whole-program benchmarks.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt warnings fail a test unless the test expects them; the test mains install the handler.
 #pragma once
 

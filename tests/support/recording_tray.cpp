@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/recording_tray.h"
 
 bool RecordingTrayBackend::Add(TrayIconKey key, const TrayLook& look) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's side of the notification area, recorded: what the shell passes on, and the
 // clicks and menu choices a desktop would send. The widget test main puts one in place.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window that keeps every message its dispatch receives, with the thread it ran on, and then
 // handles it as any window does.
 #pragma once

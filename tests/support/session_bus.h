@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private D-Bus session bus for one test: its own dbus-daemon, listening in the test's folder,
 // with no service activation, so that nothing the program asks for starts a process behind the
 // test's back and nothing of the machine's own session is reached.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A StatusNotifierItem host for tests: a watcher that owns org.kde.StatusNotifierWatcher on a
 // private session bus, says a host is registered, records the items that register and counts the
 // signals they send; and a client that reads an item's properties, activates it and walks and

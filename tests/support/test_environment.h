@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Per-run isolation shared by every test main: a temporary XDG_CONFIG_HOME, removed at exit.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A headless Wayland desktop for tests: weston with no screen and no input, on a socket of its
 // own in the session's runtime folder, logging every protocol request its clients make, so that
 // a test can see from the compositor's side what a program asked of it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A real X desktop for tests and benchmarks: Xvfb on a free display, an XEmbed tray host (trayer),
 // a window manager (openbox) where a test needs windows minimised or closed as a desktop does, the
 // windows of a program found by its process id, the pointer and keyboard driven with xdotool,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Autostart entries: the Exec value's quoting, and writing and removing the entry file.
 #include "system/autostart_entry.h"
 

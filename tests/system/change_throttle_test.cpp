@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hold-back of tray looks, on a clock the test sets: what passes at once, what is held, when
 // the held look is due, and that the newest look always arrives.
 #include "system/change_throttle.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt's messages about the display, as Qt says them, each run in a child process of its own: what
 // is said while the display opens is held and goes on unchanged; no platform to start on is one
 // line and status 1; a lost display is one line, the callback on the main thread, and status 1

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu exported for desktops that draw it: popped up as Qt's X11 tray does on a right press,
 // it never shows, so the program's own menu is the only one; its items still act.
 #include <gtest/gtest.h>

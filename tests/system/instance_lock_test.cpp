@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one-instance lock: first and later holders, a dead holder's socket file, a holder that never
 // answers, and the folder used without a runtime folder.
 #include "system/instance_lock.h"

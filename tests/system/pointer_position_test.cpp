@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the program takes the pointer to be: Qt's cursor, or the point a tray host gave until
 // the cursor moves.
 #include "system/pointer_position.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A change of several keys stored as one replacement of the settings file, whole or not at all,
 // and what root may and may not do to a user's files.
 #include "system/profile_file.h"

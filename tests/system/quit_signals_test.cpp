@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SIGTERM, SIGINT and SIGHUP reach the event loop and call back on the main thread.
 #include <gtest/gtest.h>
 

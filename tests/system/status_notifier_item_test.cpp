@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The StatusNotifierItem on a private bus of the test's own, read and driven as a host does
 // (the test's watcher and host client): what it shows, what it exports as its menu, the host's
 // requests coming back, which changes are announced, and that a bus that stops reading holds one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AfxWinMain, each run in a child process of its own: the offscreen fallback and its one line,
 // InitInstance's two answers, the quit's exit code, the main window's end, a display that cannot
 // be opened and one that is lost.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Controls on templates: the editable sorted drop-down combo box, single-line edits, automatic
 // radio buttons and check boxes, and the exchange of an unsigned integer with an edit box.
 #include <gtest/gtest.h>

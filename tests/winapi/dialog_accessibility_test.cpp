@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialogs as assistive technology and the keyboard meet them: boxes named by their labels, radio
 // buttons that are radio buttons, the Tab key entering a group at its checked button, icons
 // named by what they tell, and check boxes drawn whole however short the template made them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialogs from templates: the main window's template 102 built hidden with its thirteen controls
 // bound by id, laid out in dialog units; CStatic; modeless and modal ends.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help viewer: where it looks for the page, what it opens, and the message box that says where
 // it looked when nothing could be opened (an opener that records); and the help window itself,
 // offscreen, on the program's real page.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LoadIcon on the icon table: one handle per id for the process, and the modem pictures whose
 // front lights carry each look's colours.
 #include <gtest/gtest.h>

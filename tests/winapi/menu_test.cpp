@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Menus: the tray menu resource, menus built by AppendMenu, real popups run on the offscreen
 // platform and left by keyboard, the recorder, and the system menu's stand-in.
 #include "winapi/menu.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AfxMessageBox: titled with the application title, recorded in tests, and on a platform with
 // no screen written to standard error instead of waiting for a click nobody can give.
 #include <gtest/gtest.h>

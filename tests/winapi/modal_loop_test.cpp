@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AfterModalLoops: at once with no loop, else after every loop has been cancelled, innermost
 // first, and only once the code that ran the outermost has gone on.
 #include "winapi/modal_loop.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several processes writing one profile: no write is lost, and none killed half-way leaves
 // anything that builds up.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "winapi/private_profile.h"
 #include "system/profile_file.h"
 #include "system/profile_file_testing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Six probe workers and the main thread read the profile while the main thread writes it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder of our own for profile files, and a child process to run a write in.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The property sheet's framework behaviours, with pages of the test's own on templates 106 and
 // 107, driven through the sheet's real widgets.
 #include "winapi/property_sheet.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SetTimer and KillTimer: ticks as WM_TIMER through WindowProc, re-arming, the failure seam, the
 // 10 ms minimum period and elapses beyond what the event loop's timers take.
 #include <gtest/gtest.h>

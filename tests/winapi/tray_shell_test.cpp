@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shell_NotifyIcon on the recording desktop: the record's rules, what reaches the desktop (and
 // what does not), the hold-back of fast changes on a clock the test drives, and the desktop's
 // input coming back as messages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GetVersion answers as a system outside the Windows 95 family, with the kernel's version.
 #include <gtest/gtest.h>
 #include <sys/utsname.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Posted messages: from any thread into WindowProc on the main thread, in order, a burst of them
 // for one event, each message one look at the settings file; dropped once the window is gone; the
 // main window's end ends the event loop.
