@@ -131,9 +131,12 @@ public:
     }
 
 private:
-    QVariantMap Properties() const {
+    // The picture, the one costly property, is drawn and encoded only when it is asked for: a
+    // host reads each property with a call of its own, the tooltip at every NewToolTip.
+    QVariantMap Properties(bool withPicture) const {
         const TrayLook& look = m_item.m_look;
-        const DBusPixmaps pixmaps = look.icon != nullptr ? PixmapsOf(*look.icon) : DBusPixmaps();
+        const DBusPixmaps pixmaps =
+            withPicture && look.icon != nullptr ? PixmapsOf(*look.icon) : DBusPixmaps();
         const DBusToolTip tip{QString(), {}, QString::fromStdString(look.tip), QString()};
         return {
             {QStringLiteral("Category"), QStringLiteral("ApplicationStatus")},
@@ -160,13 +163,14 @@ private:
                                          QStringLiteral("the item has no such interface"));
         }
         if (call.member() == QLatin1String("GetAll") && call.signature() == QLatin1String("s")) {
-            return call.createReply(Properties());
+            return call.createReply(Properties(true));
         }
-        const QVariantMap all = Properties();
-        if (call.member() == QLatin1String("Get") && call.signature() == QLatin1String("ss") &&
-            all.contains(arguments.at(1).toString())) {
-            return call.createReply(
-                QVariant::fromValue(QDBusVariant(all.value(arguments.at(1).toString()))));
+        if (call.member() == QLatin1String("Get") && call.signature() == QLatin1String("ss")) {
+            const QString name = arguments.at(1).toString();
+            const QVariantMap all = Properties(name == QLatin1String("IconPixmap"));
+            if (all.contains(name)) {
+                return call.createReply(QVariant::fromValue(QDBusVariant(all.value(name))));
+            }
         }
         return call.createErrorReply(QDBusError::UnknownProperty,
                                      QStringLiteral("no such property of the item to read"));
