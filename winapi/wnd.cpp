@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QObject>
+#include <QPointer>
 #include <QThreadPool>
 #include <QTimerEvent>
 #include <QWidget>
@@ -90,22 +91,7 @@ QString WidgetText(const QWidget* widget) {
 // window every message queued by then, in order.
 class WindowMessageTarget final : public QObject, public MessageSink {
 public:
-    explicit WindowMessageTarget(CWnd* owner) : m_owner(owner) {
-        // A handler that runs a modal loop holds up the rest of the queue; the loop's first
-        // idle turn asks for it, as one event per post would have brought it.
-        if (auto* dispatcher = QAbstractEventDispatcher::instance(thread())) {
-            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-                if (m_dispatchDepth > 0) {
-                    // Time passes in that loop: what the handler has read may change.
-                    ProfileReadTurn::LookAgain();
-                    std::lock_guard guard(m_queueLock);
-                    if (!m_posted.empty()) {
-                        QCoreApplication::postEvent(this, new QEvent(PostedMessagesType()));
-                    }
-                }
-            });
-        }
-    }
+    explicit WindowMessageTarget(CWnd* owner) : m_owner(owner) { WatchModalLoops(); }
 
     // Posting thread. Unregistering the sink waits for this to return.
     void Deliver(const MSG& msg) override {
@@ -204,18 +190,55 @@ protected:
     }
 
 private:
+    // The targets whose handler is on the stack now (main thread).
+    static std::vector<WindowMessageTarget*>& Dispatching() {
+        static std::vector<WindowMessageTarget*> targets;
+        return targets;
+    }
+
+    // A handler that runs a modal loop holds up the rest of its window's queue; that loop's
+    // idle turns ask for it, as one event per post would have brought it. One watch serves every
+    // window, and costs an idle turn nothing while no handler runs.
+    static void WatchModalLoops() {
+        // The dispatcher of the application now; a later application has one of its own.
+        static QPointer<QAbstractEventDispatcher> watched;
+        auto* dispatcher = QAbstractEventDispatcher::instance();
+        if (dispatcher == nullptr || dispatcher == watched) {
+            return;
+        }
+        watched = dispatcher;
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [] {
+            if (Dispatching().empty()) {
+                return;
+            }
+            // Time passes in that loop: what the handlers have read may change.
+            ProfileReadTurn::LookAgain();
+            for (WindowMessageTarget* target : Dispatching()) {
+                std::lock_guard guard(target->m_queueLock);
+                if (!target->m_posted.empty()) {
+                    QCoreApplication::postEvent(target, new QEvent(PostedMessagesType()));
+                }
+            }
+        });
+    }
+
     void Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         if (m_owner == nullptr) {
             return;
         }
-        ++m_dispatchDepth;
+        if (m_dispatchDepth++ == 0) {
+            Dispatching().push_back(this);
+        }
         {
             // A message (a timer's tick reading every selection) looks at the settings file once.
             const ProfileReadTurn turn;
             m_owner->WindowProc(message, wParam, lParam);
         }
-        if (--m_dispatchDepth == 0 && m_owner == nullptr) {
-            deleteLater();
+        if (--m_dispatchDepth == 0) {
+            std::erase(Dispatching(), this);
+            if (m_owner == nullptr) {
+                deleteLater();
+            }
         }
     }
 
