@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "probes/probe_messages.h"
+#include "probes/response_times.h"
 #include "res/resource.h"
 #include "settings/profile_keys.h"
 #include "winapi/post_message.h"
@@ -48,13 +51,24 @@ public:
     Reporter(TagService service, HWND hWndNotify) : m_service(service), m_hWnd(hWndNotify) {}
 
     void Activity(WPARAM what) const { PostMessage(m_hWnd, WM_PROBE_ACTIVITY, what, 0); }
-    void Result(LPARAM lParam) const { PostMessage(m_hWnd, WM_PROBE_RESULT, m_service, lParam); }
+    // The conversation's time runs from here to its result.
+    void ConnectStarting() { m_connectStart = Clock::now(); }
+    void Result(LPARAM lParam) const {
+        std::optional<ResponseTime> time;
+        if (m_connectStart) {
+            time = std::chrono::duration_cast<ResponseTime>(Clock::now() - *m_connectStart);
+        }
+        RecordResponseTime(m_service, time);
+        PostMessage(m_hWnd, WM_PROBE_RESULT, m_service, lParam);
+    }
     // Takes the code of the call that has just failed.
     void Failure() const { Result(MAKELPARAM(0, static_cast<WORD>(WSAGetLastError()))); }
 
 private:
+    using Clock = std::chrono::steady_clock;
     TagService m_service;
     HWND m_hWnd;
+    std::optional<Clock::time_point> m_connectStart;
 };
 
 // Closes the socket when the probe leaves it behind; the orderly ending takes it back first and
@@ -82,8 +96,7 @@ const sockaddr* AsAddress(const sockaddr_in& address) {
 }
 
 // Bind, service lookup, host lookup and connect. False once a failure has been reported.
-bool Connect(const Conversation& conversation, SOCKET s, sockaddr_in& server,
-             const Reporter& report) {
+bool Connect(const Conversation& conversation, SOCKET s, sockaddr_in& server, Reporter& report) {
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_port = 0;
@@ -116,6 +129,7 @@ bool Connect(const Conversation& conversation, SOCKET s, sockaddr_in& server,
     // Already in network order, as the database gives it.
     server.sin_port = static_cast<in_port_t>(port);
 
+    report.ConnectStarting();
     if (winsock::connect(s, AsAddress(server), kAddressLength) == SOCKET_ERROR) {
         report.Failure();
         return false;
@@ -176,7 +190,7 @@ const Conversation& ConversationOf(TagService service) {
 }
 
 void RunConversation(const Conversation& conversation, HWND hWndNotify) {
-    const Reporter report(conversation.service, hWndNotify);
+    Reporter report(conversation.service, hWndNotify);
     const SOCKET created = winsock::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (created == INVALID_SOCKET) {
         report.Failure();
