@@ -3,6 +3,7 @@
 // front lights carry each look's colours.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
