@@ -27,6 +27,8 @@ packages=(
   weston qt6-wayland
   # The suite under load (scripts/loaded-test.sh): every core kept busy.
   stress-ng
+  # The accessibility test: the accessibility bus's launcher and registry, as on a desktop.
+  at-spi2-core
 )
 
 missing=()

@@ -112,9 +112,10 @@ void TethrinOnDesktop::Serve(const char* service, LoopbackServer::Script script)
         std::make_unique<LoopbackServer>(std::move(script), LoopbackServer::Options{port, true});
 }
 
-void TethrinOnDesktop::StartTethrin(const std::string& profile) {
+void TethrinOnDesktop::StartTethrin(const std::string& profile,
+                                    const std::vector<std::string>& environment) {
     WriteWholeFile(m_configHome + "/tethrin.INI", profile);
-    m_program = m_desktop->Launch(TETHRIN_PROGRAM, m_configHome);
+    m_program = m_desktop->Launch(TETHRIN_PROGRAM, m_configHome, {}, environment);
 }
 
 std::optional<XWindow> TethrinOnDesktop::WaitForIcon() {

@@ -41,7 +41,8 @@ protected:
     // A server on the service's real port, one thread per connection.
     void Serve(const char* service, LoopbackServer::Script script);
     LoopbackServer& Server(const char* service) { return *m_servers.at(service); }
-    void StartTethrin(const std::string& profile);
+    // With the `environment` entries (NAME=value) on top of the session's.
+    void StartTethrin(const std::string& profile, const std::vector<std::string>& environment = {});
 
     // The icon in trayer, once it is there.
     std::optional<XWindow> WaitForIcon();

@@ -68,9 +68,11 @@ std::vector<std::string> DesktopSession::Environment() const {
     return environment;
 }
 
-std::unique_ptr<ProgramProcess> DesktopSession::Launch(const std::string& program,
-                                                       const std::string& configHome,
-                                                       std::vector<std::string> arguments) const {
+std::unique_ptr<ProgramProcess> DesktopSession::Launch(
+    const std::string& program, const std::string& configHome, std::vector<std::string> arguments,
+    const std::vector<std::string>& environment) const {
+    std::vector<std::string> entries = Environment();
+    entries.insert(entries.end(), environment.begin(), environment.end());
     return std::make_unique<ProgramProcess>(
-        program, configHome, ProgramOptions{std::move(arguments), Environment(), ""});
+        program, configHome, ProgramOptions{std::move(arguments), std::move(entries), ""});
 }

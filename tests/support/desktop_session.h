@@ -49,10 +49,12 @@ public:
 
     // What a program started into this session finds in its environment.
     std::vector<std::string> Environment() const;
-    // Starts a program into the session; its profile folder and logs are `configHome`.
+    // Starts a program into the session; its profile folder and logs are `configHome`. The
+    // `environment` entries (NAME=value) come on top of the session's.
     std::unique_ptr<ProgramProcess> Launch(const std::string& program,
                                            const std::string& configHome,
-                                           std::vector<std::string> arguments = {}) const;
+                                           std::vector<std::string> arguments = {},
+                                           const std::vector<std::string>& environment = {}) const;
 
 private:
     std::string m_folder;

@@ -8,10 +8,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
@@ -124,6 +127,74 @@ TEST(DialogAccessibility, ACheckBoxOrRadioButtonIsNeverShorterThanItsIndicator) 
             EXPECT_LE(std::abs(button->geometry().center().y() - row.center().y()), 1)
                 << control.text;
         }
+    }
+}
+
+// The bounds of the pixels painted into an image that was transparent.
+QRect PaintedBounds(const QImage& image) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) != 0) {
+                bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return bounds;
+}
+
+// The same colour but for the blending of an edge that a widget's own paint does on its
+// background: far nearer than a background is to an indicator's frame.
+bool Near(QRgb one, QRgb other) {
+    return std::abs(qRed(one) - qRed(other)) <= 12 && std::abs(qGreen(one) - qGreen(other)) <= 12 &&
+           std::abs(qBlue(one) - qBlue(other)) <= 12;
+}
+
+// The Advanced page as it is drawn: each check box's indicator lies inside the box, and the page's
+// picture shows every pixel of it, not cut off by the box's edge nor covered by a neighbour.
+TEST(DialogAccessibility, TheAdvancedPagesPictureShowsEveryCheckBoxsIndicatorWhole) {
+    const BuiltPage page(IDD_ADVANCED);
+    const QImage picture = page.Page()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const auto boxes = page.Page()->findChildren<QCheckBox*>();
+    ASSERT_GE(boxes.size(), 7);
+    for (QCheckBox* box : boxes) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        option.state |= box->isChecked() ? QStyle::State_On : QStyle::State_Off;
+        const QRect indicator =
+            box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        EXPECT_TRUE(box->rect().contains(indicator)) << box->text().toStdString();
+
+        // The indicator alone, drawn with room all round it, where the box's rect is `inner`.
+        const int margin = indicator.height();
+        const QRect inner = box->rect().translated(margin, margin);
+        QImage alone(box->width() + 2 * margin, box->height() + 2 * margin, QImage::Format_ARGB32);
+        alone.fill(Qt::transparent);
+        {
+            QPainter painter(&alone);
+            option.rect = indicator.translated(margin, margin);
+            box->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, box);
+        }
+        const QRect drawn = PaintedBounds(alone);
+        ASSERT_FALSE(drawn.isEmpty()) << box->text().toStdString();
+        EXPECT_TRUE(inner.contains(drawn)) << box->text().toStdString();
+
+        int shown = 0;
+        int missing = 0;
+        for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
+            for (int x = drawn.left(); x <= drawn.right(); ++x) {
+                if (qAlpha(alone.pixel(x, y)) != 255) {
+                    continue;
+                }
+                const QPoint onPage = box->geometry().topLeft() + QPoint(x, y) - inner.topLeft();
+                const bool same = picture.rect().contains(onPage) &&
+                                  Near(picture.pixel(onPage), alone.pixel(x, y));
+                ++(same ? shown : missing);
+            }
+        }
+        EXPECT_GT(shown, 0) << box->text().toStdString();
+        EXPECT_EQ(missing, 0) << box->text().toStdString();
     }
 }
 

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QImage>
+#include <QPalette>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QSet>
@@ -18,12 +20,15 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextFrame>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "tests/support/process_events.h"
 #include "winapi/message_box.h"
 #include "winapi/message_box_testing.h"
 
@@ -259,6 +264,101 @@ TEST_F(HelpWindowTest, EscapeClosesItAndTheNextHelpShowsTheSameWindow) {
     m_viewer->Show(0, HELP_QUIT);
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+// A desktop's dark colours: what a dark theme gives the application's palette, its link colour
+// left as Qt's light default has it, as many themes leave it.
+QPalette DarkPalette() {
+    QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x2a, 0x2a, 0x2a));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
+    dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
+    dark.setColor(QPalette::Link, QPalette().color(QPalette::Link));
+    return dark;
+}
+
+// The lightness of a colour as the eye weighs it, 0 to 255.
+int Luma(QRgb colour) {
+    return (qRed(colour) * 299 + qGreen(colour) * 587 + qBlue(colour) * 114) / 1000;
+}
+
+struct Drawn {
+    int background = 0;  // the lightness of the commonest pixel
+    int lightest = 0;
+    int darkest = 255;
+};
+
+// The lightness of the window's drawing where the text `words` stands.
+Drawn DrawnAt(QTextBrowser& window, const QString& words) {
+    const QTextCursor found = window.document()->find(words);
+    if (found.isNull()) {
+        ADD_FAILURE() << "no " << words.toStdString() << " on the page";
+        return {};
+    }
+    QTextCursor start = found;
+    start.setPosition(found.selectionStart());
+    QTextCursor end = found;
+    end.setPosition(found.selectionEnd());
+    const QRect area = window.cursorRect(start).united(window.cursorRect(end));
+    const QImage image = window.viewport()->grab(area).toImage();
+    std::map<QRgb, int> counts;
+    Drawn drawn;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y) | 0xFF000000;
+            ++counts[pixel];
+            drawn.lightest = std::max(drawn.lightest, Luma(pixel));
+            drawn.darkest = std::min(drawn.darkest, Luma(pixel));
+        }
+    }
+    const auto commonest = std::max_element(counts.begin(), counts.end(),
+                                            [](auto a, auto b) { return a.second < b.second; });
+    drawn.background = commonest == counts.end() ? 0 : Luma(commonest->first);
+    return drawn;
+}
+
+// The desktop's colours changed to `palette`, once the window has them.
+bool ChangeColours(const QPalette& palette, QTextBrowser& window) {
+    QApplication::setPalette(palette);
+    return ProcessEventsUntil([&] {
+        return window.viewport()->palette().color(QPalette::Base) == palette.color(QPalette::Base);
+    });
+}
+
+// A desktop in dark colours gets the page in them: a dark background with light text, and links
+// that stand out from it, whether it was dark when Help opened the window or turned dark while
+// the window was open (where the reader's place is kept); and light again after.
+TEST_F(HelpWindowTest, TheDesktopsDarkColoursGiveADarkPageWithLightTextAndLinks) {
+    const QPalette light = QApplication::palette();
+    for (const bool openedDark : {true, false}) {
+        if (openedDark) {
+            QApplication::setPalette(DarkPalette());
+        }
+        QTextBrowser* window = Help();
+        ASSERT_NE(window, nullptr);
+        QScrollBar* scroll = window->verticalScrollBar();
+        if (!openedDark) {
+            scroll->setValue(scroll->maximum() / 2);
+            ASSERT_GT(scroll->value(), 0);
+        }
+        const int place = scroll->value();
+        ASSERT_TRUE(ChangeColours(DarkPalette(), *window));
+        EXPECT_EQ(scroll->value(), place) << "the reader's place lost";
+        scroll->setValue(0);
+        const Drawn text = DrawnAt(*window, "Some connections are hung up");
+        EXPECT_LT(text.background, 0x40) << openedDark;
+        EXPECT_GT(text.lightest, 0xC0) << openedDark;
+        EXPECT_GE(text.darkest, text.background) << "nothing darker than the page";
+        const Drawn link = DrawnAt(*window, "What Tethrin does");
+        EXPECT_LT(link.background, 0x40) << openedDark;
+        EXPECT_GT(link.lightest - link.background, 0x60) << "a link hard to see: " << openedDark;
+
+        ASSERT_TRUE(ChangeColours(light, *window));
+        const Drawn lightText = DrawnAt(*window, "Some connections are hung up");
+        EXPECT_GT(lightText.background, 0xC0) << openedDark;
+        EXPECT_LT(lightText.darkest, 0x40) << openedDark;
+        window->close();
+    }
 }
 
 }  // namespace

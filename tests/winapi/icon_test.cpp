@@ -3,6 +3,7 @@
 // front lights carry each look's colours.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -163,6 +164,42 @@ TEST_P(ModemLights, AreTheLooksColoursWhenDrawnLarge) {
     EXPECT_EQ(large.pixel(26, 52), GetParam().upper);
     EXPECT_EQ(large.pixel(26, 92), GetParam().lower);
     EXPECT_EQ(At(IDI_RUNNING, 128).pixel(26, 52), qRgb(255, 255, 255));
+}
+
+// The share of the picture's rim (its covered pixels beside uncovered ones; the picture's own
+// border is not rim, a cable may run off it) that is light: what marks the shape off a dark
+// panel.
+double LightRimShare(const QImage& image) {
+    const auto covered = [&image](int x, int y) { return qAlpha(image.pixel(x, y)) >= 128; };
+    int rim = 0;
+    int light = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (!covered(x, y)) {
+                continue;
+            }
+            const bool edge =
+                (x > 0 && !covered(x - 1, y)) || (x + 1 < image.width() && !covered(x + 1, y)) ||
+                (y > 0 && !covered(x, y - 1)) || (y + 1 < image.height() && !covered(x, y + 1));
+            if (!edge) {
+                continue;
+            }
+            ++rim;
+            const QColor colour = QColor::fromRgba(image.pixel(x, y));
+            light += colour.lightness() >= 0x90 ? 1 : 0;
+        }
+    }
+    return rim == 0 ? 0.0 : static_cast<double>(light) / rim;
+}
+
+// At the sizes panels ask for, every look is ringed by a light edge, so that it reads on a dark
+// panel as on a light one.
+TEST(LoadIcon, EveryLookHasALightRimAtThePanelsSizes) {
+    for (UINT id : kIconIds) {
+        for (int side : {16, 22, 24, 32}) {
+            EXPECT_GT(LightRimShare(At(id, side)), 0.9) << id << " at " << side;
+        }
+    }
 }
 
 }  // namespace

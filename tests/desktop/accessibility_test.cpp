@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real program as assistive technology meets it: on an X server with the session's own
+// accessibility bus, the Options sheet and the status window opened from the tray item's menu
+// are read over AT-SPI from outside the program, as a screen reader reads them, and the sheet is
+// driven with the keyboard. With TETHRIN_ATSPI_TREE naming a file, the sheet's tree is written
+// there, one line per object: with its first page shown, then with its second.
+#include <signal.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "tests/desktop/tethrin_on_desktop.h"
+#include "tests/support/accessibility_bus.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Echo served and Discard with no server, the others not selected; started at once.
+const std::string kProfile =
+    "[Properties]\nDefault Host=127.0.0.1\nInterval=3600\nAutomatic=1\n"
+    "[Advanced]\nEcho=1\nDiscard=1\nFTP=0\nTelnet=0\nSMTP=0\nTime Server=0\nAll Services=0\n";
+
+constexpr const char* kManual = "Manual (Recommended for Windows 95 Users)";
+constexpr const char* kAutomatic = "Automatic (Recommended for Windows NT Users)";
+
+bool Is(const AccessibleNode& node, const char* role, const char* name) {
+    return node.role == QLatin1String(role) && node.name == QLatin1String(name);
+}
+
+// The top-level window of that name, if the application shows one.
+const AccessibleNode* Window(const AccessibleNode& application, const char* name) {
+    for (const AccessibleNode& window : application.children) {
+        if (window.name == QLatin1String(name)) {
+            return &window;
+        }
+    }
+    return nullptr;
+}
+
+std::size_t Count(const AccessibleNode& tree, const char* role, const char* name) {
+    return FindNodes(tree, [&](const AccessibleNode& node) { return Is(node, role, name); }).size();
+}
+
+class AccessibilityOnDesktop : public TethrinOnDesktop {
+protected:
+    void SetUp() override {
+        StartDesktop(DesktopSession::Tray::StatusNotifier);
+        m_accessibility = std::make_unique<AccessibilityBus>(*m_desktop);
+        Serve("echo", EchoPayload);
+        StartTethrin(kProfile, AccessibilityBus::ProgramEnvironment());
+    }
+    void TearDown() override {
+        // The program ends before the bus it talks to; what it wrote is still there to show.
+        if (m_program) {
+            m_program->Signal(SIGTERM);
+            m_program->WaitForExit(5s);
+        }
+        m_accessibility.reset();
+        TethrinOnDesktop::TearDown();
+    }
+
+    // The tray item, once its first pass has told it the line is kept alive.
+    std::optional<StatusNotifierItemClient> WaitForConnectedItem() {
+        std::optional<StatusNotifierItemClient> item = WaitForItem();
+        if (item && Server("echo").Finished(1, kEventLimit).empty()) {
+            ADD_FAILURE() << "no pass at start";
+        }
+        return item;
+    }
+
+    // Picks the command of the item's menu that has this label.
+    static void Pick(const StatusNotifierItemClient& item, const char* label) {
+        const std::optional<MenuEntry> root = item.MenuLayout();
+        ASSERT_TRUE(root.has_value());
+        for (const MenuEntry& entry : root->children) {
+            if (entry.label == QLatin1String(label)) {
+                ASSERT_TRUE(item.ClickMenuEntry(entry.id));
+                return;
+            }
+        }
+        FAIL() << "no " << label << " in the menu";
+    }
+
+    std::optional<AccessibleNode> WaitForTree(
+        const std::function<bool(const AccessibleNode&)>& wanted) {
+        return m_accessibility->WaitForTree(Pid(), wanted, kEventLimit);
+    }
+
+    std::unique_ptr<AccessibilityBus> m_accessibility;
+};
+
+TEST_F(AccessibilityOnDesktop, TheTrayItemIsTitledTethrinAndItsTooltipTellsTheState) {
+    const std::optional<StatusNotifierItemClient> item = WaitForConnectedItem();
+    ASSERT_TRUE(item.has_value());
+    EXPECT_EQ(item->Property("Title").toString().toStdString(), "Tethrin");
+    std::optional<ItemToolTip> tip;
+    const auto deadline = std::chrono::steady_clock::now() + kEventLimit;
+    for (;;) {
+        tip = item->ToolTip();
+        if ((tip && tip->title == QLatin1String("Tag service connected to 127.0.0.1")) ||
+            std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(tip.has_value());
+    EXPECT_EQ(tip->title.toStdString(), "Tag service connected to 127.0.0.1");
+}
+
+TEST_F(AccessibilityOnDesktop, TheOptionsSheetNamesItsBoxesByTheirLabelsAndTabEntersTheRadioGroup) {
+    const std::optional<StatusNotifierItemClient> item = WaitForConnectedItem();
+    ASSERT_TRUE(item.has_value());
+    Pick(*item, "Options");
+    const std::optional<XWindow> sheetWindow = X().WaitForWindow(Pid(), "Options", kEventLimit);
+    ASSERT_TRUE(sheetWindow.has_value());
+    const std::optional<AccessibleNode> tree = WaitForTree([](const AccessibleNode& application) {
+        const AccessibleNode* sheet = Window(application, "Options");
+        return sheet != nullptr && Count(*sheet, "radio button", kAutomatic) == 1;
+    });
+    ASSERT_TRUE(tree.has_value());
+    const AccessibleNode* sheet = Window(*tree, "Options");
+    ASSERT_NE(sheet, nullptr) << Describe(*tree);
+    if (const char* path = std::getenv("TETHRIN_ATSPI_TREE")) {
+        std::ofstream(path) << Describe(*sheet);
+    }
+
+    // A screen reader says the label of each box, whether from the box's name or the label
+    // that names it; the combo box's own name is its text, its text box's the label's.
+    const auto one = [&](const char* role, const char* name) -> const AccessibleNode* {
+        const auto found =
+            FindNodes(*sheet, [&](const AccessibleNode& node) { return Is(node, role, name); });
+        EXPECT_EQ(found.size(), 1u) << role << " " << name << "\n" << Describe(*sheet);
+        return found.size() == 1 ? found[0] : nullptr;
+    };
+    const AccessibleNode* interval = one("text", "Interval (s)");
+    const AccessibleNode* host = one("combo box", "127.0.0.1");
+    const AccessibleNode* manual = one("radio button", kManual);
+    const AccessibleNode* automatic = one("radio button", kAutomatic);
+    ASSERT_TRUE(interval != nullptr && host != nullptr && manual != nullptr &&
+                automatic != nullptr);
+    EXPECT_EQ(interval->labelledBy, std::vector<QString>{"Interval (s):"});
+    EXPECT_EQ(host->labelledBy, std::vector<QString>{"Host:"});
+    EXPECT_EQ(Count(*host, "text", "Host"), 1u) << Describe(*host);
+    EXPECT_TRUE(automatic->checked);
+    EXPECT_FALSE(manual->checked);
+
+    // The host box has the focus as the sheet opens: past it and the interval, Tab enters the
+    // group at its checked button, Automatic, not at its first.
+    X().PressKeys(*sheetWindow, {"Tab", "Tab"});
+    const std::optional<AccessibleNode> tabbed = WaitForTree([](const AccessibleNode& application) {
+        return !FindNodes(application, [](const AccessibleNode& node) {
+                    return node.focused && node.role == QLatin1String("radio button");
+                }).empty();
+    });
+    ASSERT_TRUE(tabbed.has_value());
+    const auto focused = FindNodes(*tabbed, [](const AccessibleNode& node) {
+        return node.focused && node.role == QLatin1String("radio button");
+    });
+    ASSERT_EQ(focused.size(), 1u) << Describe(*tabbed);
+    EXPECT_EQ(focused[0]->name.toStdString(), kAutomatic);
+
+    // The Advanced page, reached with the keyboard: its services are check boxes by their names.
+    X().PressKeys(*sheetWindow, {"ctrl+Tab"});
+    const char* const services[] = {"Echo",
+                                    "Discard",
+                                    "FTP",
+                                    "Telnet",
+                                    "SMTP",
+                                    "Time Server",
+                                    "All Services (Not Recommended)"};
+    const std::optional<AccessibleNode> advanced =
+        WaitForTree([&](const AccessibleNode& application) {
+            const AccessibleNode* shown = Window(application, "Options");
+            return shown != nullptr && Count(*shown, "check box", "Echo") == 1;
+        });
+    ASSERT_TRUE(advanced.has_value());
+    const AccessibleNode* advancedSheet = Window(*advanced, "Options");
+    ASSERT_NE(advancedSheet, nullptr);
+    if (const char* path = std::getenv("TETHRIN_ATSPI_TREE")) {
+        std::ofstream(path, std::ios::app) << "\n" << Describe(*advancedSheet);
+    }
+    for (const char* service : services) {
+        EXPECT_EQ(Count(*advancedSheet, "check box", service), 1u) << service << "\n"
+                                                                   << Describe(*advancedSheet);
+    }
+}
+
+TEST_F(AccessibilityOnDesktop, TheStatusWindowsIconsAreNamedByTheirLinesStates) {
+    const std::optional<StatusNotifierItemClient> item = WaitForConnectedItem();
+    ASSERT_TRUE(item.has_value());
+    Pick(*item, "Status");
+    const auto named = [](const AccessibleNode& tree, const char* name) {
+        return FindNodes(tree,
+                         [name](const AccessibleNode& node) {
+                             return node.role != QLatin1String("label") &&
+                                    node.name == QLatin1String(name);
+                         })
+            .size();
+    };
+    // Discard's refused conversation may come a moment after Echo's.
+    const std::optional<AccessibleNode> tree = WaitForTree([&](const AccessibleNode& application) {
+        const AccessibleNode* status = Window(application, "Tethrin");
+        return status != nullptr && named(*status, "Failed") == 1;
+    });
+    ASSERT_TRUE(tree.has_value());
+    const AccessibleNode* status = Window(*tree, "Tethrin");
+    ASSERT_NE(status, nullptr) << Describe(*tree);
+    EXPECT_EQ(named(*status, "Connected"), 1u) << Describe(*status);
+    EXPECT_EQ(named(*status, "Failed"), 1u) << Describe(*status);
+    EXPECT_EQ(named(*status, "Not selected"), 4u) << Describe(*status);
+}
+
+}  // namespace
