@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <string>
@@ -34,6 +35,7 @@ namespace {
 struct Language {
     std::string locale;  // what LANG says
     std::vector<std::string> trayMenu;
+    std::vector<std::string> systemMenu;  // its standard entries, Qt's words
     std::string sheetTitle;
     std::vector<std::string> pages;
     std::vector<std::string> sheetButtons;
@@ -45,6 +47,7 @@ struct Language {
 const Language kLanguages[] = {
     {"C",
      {"Status", "Options", "Help", "About Tethrin", "Exit"},
+     {"&Move", "&Close"},
      "Options",
      {"Properties", "Advanced"},
      {"OK", "Cancel", "&Apply", "Help"},
@@ -53,6 +56,7 @@ const Language kLanguages[] = {
      "Tethrin Help"},
     {"de_DE.UTF-8",
      {"Status", "Optionen", "Hilfe", "\u00DCber Tethrin", "Beenden"},
+     {"Ver&schieben", "Schl&ie\u00DFen"},
      "Optionen",
      {"Eigenschaften", "Erweitert"},
      {"OK", "Abbrechen", "Anwenden", "Hilfe"},
@@ -61,6 +65,7 @@ const Language kLanguages[] = {
      "Tethrin-Hilfe"},
     {"fr_FR.UTF-8",
      {"\u00C9tat", "Options", "Aide", "\u00C0 propos de Tethrin", "Quitter"},
+     {"&D\u00E9placer", "&Fermer"},
      "Options",
      {"Propri\u00E9t\u00E9s", "Avanc\u00E9"},
      {"OK", "Annuler", "Appliquer", "Aide"},
@@ -98,6 +103,8 @@ protected:
     void SetUp() override {
         m_language = Expected();
         ASSERT_NE(m_language, nullptr) << "run under LANG=C, de_DE.UTF-8 or fr_FR.UTF-8";
+        // A main window that stays stopped: nothing is probed.
+        AfxGetApp()->WriteProfileInt(kSectionProperties, kKeyAutomatic, 0);
     }
     const Language* m_language = nullptr;
 };
@@ -107,21 +114,31 @@ TEST_F(Translation, TheLocaleOfTheRunIsInForce) {
     EXPECT_EQ(std::setlocale(LC_MESSAGES, nullptr), m_language->locale);
 }
 
-TEST_F(Translation, TheTrayMenu) {
-    CMenu menu;
-    ASSERT_TRUE(menu.LoadMenu(IDR_TRAY_MENU));
+// The texts with their separators left out.
+std::vector<std::string> TextsOf(const CMenu& menu) {
     std::vector<std::string> texts;
-    for (const CMenu::Item& item : menu.GetSubMenu(0)->Items()) {
+    for (const CMenu::Item& item : menu.Items()) {
         if ((item.flags & MF_SEPARATOR) == 0) {
             texts.push_back(item.text);
         }
     }
-    EXPECT_EQ(texts, m_language->trayMenu);
+    return texts;
+}
+
+TEST_F(Translation, TheTrayMenuAndTheStatusWindowsMenu) {
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_TRAY_MENU));
+    EXPECT_EQ(TextsOf(*menu.GetSubMenu(0)), m_language->trayMenu);
+
+    auto* dlg = new CKeepAliveDlg(nullptr);
+    std::vector<std::string> standard = TextsOf(*dlg->GetSystemMenu(FALSE));
+    standard.resize(std::min(standard.size(), m_language->systemMenu.size()));
+    EXPECT_EQ(standard, m_language->systemMenu);
+    dlg->OnExit();
 }
 
 // The sheet as the Options command shows it, Qt's standard buttons in the same language.
 TEST_F(Translation, TheOptionsSheetsTitlePagesAndButtons) {
-    AfxGetApp()->WriteProfileInt(kSectionProperties, kKeyAutomatic, 0);
     auto* dlg = new CKeepAliveDlg(nullptr);
     std::string title;
     std::vector<std::string> pages;
