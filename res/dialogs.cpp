@@ -38,7 +38,8 @@ constexpr DWORD kPageStyle = WS_CHILD | WS_CAPTION | DS_SETFONT;
 constexpr std::array kPropertiesControls{
     DialogControl{IDC_STATIC, RightText, RESOURCE_TEXT("Dialogs", "Host:"), 0, 18, 14, 23, 11},
     DialogControl{IDC_HOST_COMBO, DropDownCombo, "", 0, 48, 12, 129, 92, CBS_SORT | WS_TABSTOP},
-    DialogControl{IDC_STATIC, RightText, RESOURCE_TEXT("Dialogs", "Interval (s):"), 0, 5, 33, 37,
+    // Two units further left than it was, for its German and French texts; it ends where it did.
+    DialogControl{IDC_STATIC, RightText, RESOURCE_TEXT("Dialogs", "Interval (s):"), 0, 3, 33, 39,
                   11},
     DialogControl{IDC_INTERVAL, Edit, "", 0, 48, 32, 60, 12, WS_TABSTOP},
     DialogControl{IDC_STATIC, GroupBox, RESOURCE_TEXT("Dialogs", "Connection Check"), 0, 7, 54, 213,
@@ -62,8 +63,9 @@ constexpr std::array kAdvancedControls{
                   11, WS_TABSTOP},
     DialogControl{IDC_CHK_SMTP, AutoCheckBox, RESOURCE_TEXT("Dialogs", "SMTP"), 0, 126, 33, 48, 11,
                   WS_TABSTOP},
+    // Wider than it was, for its French text.
     DialogControl{IDC_CHK_TIME_SERVER, AutoCheckBox, RESOURCE_TEXT("Dialogs", "Time Server"), 0,
-                  126, 48, 60, 11, WS_TABSTOP},
+                  126, 48, 75, 11, WS_TABSTOP},
     DialogControl{IDC_CHK_ALL_SERVICES, AutoCheckBox,
                   RESOURCE_TEXT("Dialogs", "All Services (Not Recommended)"), 0, 16, 72, 206, 11,
                   WS_TABSTOP},

@@ -98,7 +98,7 @@ Un second lancement dans la même session affiche la fenêtre d&apos;état de ce
     </message>
     <message>
         <source>Interval (s):</source>
-        <translation>Intervalle (s) :</translation>
+        <translation>Période (s) :</translation>
     </message>
     <message>
         <source>Connection Check</source>

@@ -5,7 +5,10 @@
 // data that no language changes. Under C every text is the English one.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -161,6 +164,43 @@ TEST_F(Translation, TheOptionsSheetsTitlePagesAndButtons) {
     EXPECT_EQ(title, m_language->sheetTitle);
     EXPECT_EQ(pages, m_language->pages);
     EXPECT_EQ(buttons, m_language->sheetButtons);
+}
+
+// Each page's texts whole in the template's fixed places: a longer translation is cut off nowhere.
+TEST_F(Translation, EveryTextOnTheSheetsPagesFitsItsControl) {
+    auto* dlg = new CKeepAliveDlg(nullptr);
+    std::vector<std::string> cut;
+    const auto measure = [&cut](const QWidget* page) {
+        for (const auto* label : page->findChildren<QLabel*>()) {
+            if (label->fontMetrics().horizontalAdvance(label->text()) > label->width()) {
+                cut.push_back(label->text().toStdString());
+            }
+        }
+        for (const auto* button : page->findChildren<QAbstractButton*>()) {
+            if (!qobject_cast<const QPushButton*>(button) &&
+                button->sizeHint().width() > button->width()) {
+                cut.push_back(button->text().toStdString());
+            }
+        }
+        for (const auto* group : page->findChildren<QGroupBox*>()) {
+            if (group->fontMetrics().horizontalAdvance(group->title()) > group->width()) {
+                cut.push_back(group->title().toStdString());
+            }
+        }
+    };
+    {
+        ModalDriver driver({[&](QWidget* sheet) {
+            auto* tabs = sheet->findChild<QTabWidget*>();
+            for (int i = 0; tabs != nullptr && i < tabs->count(); ++i) {
+                user::ChooseTab(sheet, i);
+                measure(tabs->widget(i));
+            }
+            user::Press(sheet, m_language->sheetButtons[1].c_str());
+        }});
+        dlg->OnOptions();
+    }
+    dlg->OnExit();
+    EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 TEST_F(Translation, AnErrorTextAndItsStatusLine) {
