@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -40,8 +42,7 @@ std::unique_ptr<QTranslator> Load(const QLocale& locale, const QString& name,
     return translator;
 }
 
-}  // namespace
-
+// Where the program's translations are looked for, in order.
 std::vector<std::string> TranslationFolders(const std::string& exePath) {
     const std::filesystem::path exe(exePath);
     const std::string name = exe.stem().string();
@@ -50,11 +51,12 @@ std::vector<std::string> TranslationFolders(const std::string& exePath) {
             (bin / "translations").lexically_normal().string()};
 }
 
-std::vector<std::string> LoadTranslations(const std::string& exePath) {
+}  // namespace
+
+void LoadTranslations(const std::string& exePath) {
     loaded.clear();
-    std::vector<std::string> files;
     if (IsSourceLanguage(MessagesLocale())) {
-        return files;
+        return;
     }
     const QString name = QString::fromStdString(std::filesystem::path(exePath).stem().string());
     for (const std::string& folder : TranslationFolders(exePath)) {
@@ -70,10 +72,6 @@ std::vector<std::string> LoadTranslations(const std::string& exePath) {
             loaded.push_back(std::move(qt));
         }
     }
-    for (const auto& translator : loaded) {
-        files.push_back(translator->filePath().toStdString());
-    }
-    return files;
 }
 
 void InstallTranslations() {

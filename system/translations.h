@@ -11,14 +11,10 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
-// Where the program's translations are looked for, in order, for the executable at exePath.
-std::vector<std::string> TranslationFolders(const std::string& exePath);
-
-// Loads the translations for the user's language, replacing those loaded before, and returns the
-// files it loaded. Needs no QCoreApplication; call it before other threads ask for texts.
-std::vector<std::string> LoadTranslations(const std::string& exePath);
+// Loads the translations for the user's language, replacing those loaded before. Needs no
+// QCoreApplication; call it before other threads ask for texts.
+void LoadTranslations(const std::string& exePath);
 
 // Hands what LoadTranslations loaded to the QCoreApplication, which must exist, so that Qt's own
 // texts follow it too.
