@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <algorithm>
+
 #include <clocale>
 #include <cstdlib>
 #include <string>
@@ -27,6 +28,7 @@
 #include "status_texts/winsock_error.h"
 #include "system/help_window.h"
 #include "system/translations.h"
+#include "tests/support/file_text.h"
 #include "tests/support/modal_driver.h"
 #include "winapi/menu.h"
 #include "winapi/resource_text.h"
@@ -222,12 +224,28 @@ TEST_F(Translation, TheHelpWindowsTitle) {
     EXPECT_EQ(shown, m_language->helpTitle);
 }
 
-// Data is the same in every language: what the probes send, the default host, the name.
-TEST_F(Translation, DataIsNeverTranslated) {
+// Data is the same in every language: what the probes send, the default host, the name, and the
+// settings file's sections and keys as an OK of the sheet writes them.
+TEST_F(Translation, DataAndTheSettingsFileAreTheSameInEveryLanguage) {
     EXPECT_EQ(LoadString(IDS_PROBE_PAYLOAD), "012345abcdefghijklmnopqrstuvwxyz");
     EXPECT_EQ(LoadString(IDS_DEFAULT_HOST), "localhost");
     EXPECT_EQ(LoadString(AFX_IDS_APP_TITLE), "Tethrin");
-    EXPECT_STREQ(kTagServices[TimeServer].profileKey, "Time Server");
+
+    auto* dlg = new CKeepAliveDlg(nullptr);
+    {
+        ModalDriver driver({[this](QWidget* sheet) {
+            user::ChooseTab(sheet, 1);
+            user::Press(sheet, m_language->sheetButtons[0].c_str());
+        }});
+        dlg->OnOptions();
+    }
+    dlg->OnExit();
+    const std::string file = ReadWholeFile(AfxGetApp()->ProfilePath());
+    for (const char* line :
+         {"[Properties]\n", "Default Host=localhost\n", "Automatic=0\n", "[Hosts]\n",
+          "Host0=localhost\n", "[Advanced]\n", "Echo=1\n", "Time Server=0\n", "All Services=0\n"}) {
+        EXPECT_NE(file.find(line), std::string::npos) << line << " in:\n" << file;
+    }
 }
 
 }  // namespace
