@@ -443,11 +443,11 @@ Un second lancement dans la même session affiche la fenêtre d&apos;état de ce
     </message>
     <message>
         <source>Authoritive: Host not found</source>
-        <translation>Réponse de référence : hôte introuvable</translation>
+        <translation>Faisant autorité : hôte introuvable</translation>
     </message>
     <message>
         <source>Non-authoritive: host not found or server failure</source>
-        <translation>Réponse non de référence : hôte introuvable ou défaillance du serveur</translation>
+        <translation>Ne faisant pas autorité : hôte introuvable ou défaillance du serveur</translation>
     </message>
     <message>
         <source>Non-recoverable: refused or not implemented</source>
