@@ -9,13 +9,16 @@
 #include "system/help_pages.h"
 #include "system/qt_options.h"
 #include "system/user_paths.h"
+#include "winapi/resource_text.h"
 #include "winapi/win_app.h"
 
 namespace {
 
 constexpr const char* kDesktopFile = "tethrin.desktop";
 
-const char* const kUsage =
+// The text of --help, before a blank line and the two lines of where things are.
+const char* const kUsage = RESOURCE_TEXT(
+    "CommandLine",
     "Usage: tethrin [--autostart on|off] [Qt options]\n"
     "Keeps an idle network connection from being hung up: at a fixed interval it holds short\n"
     "conversations with standard services on one host. It lives in the notification area.\n"
@@ -26,10 +29,11 @@ const char* const kUsage =
     "      --autostart off no longer start it with your desktop session, then exit\n"
     "\n"
     "Qt's own options work too, among them -platform NAME and -display DISPLAY.\n"
-    "A second start in the same session shows the running one's status window.\n";
+    "A second start in the same session shows the running one's status window.\n");
 
 CommandLine Mistake(std::string text) {
-    return {CommandLine::Action::Mistake, "tethrin: " + std::move(text) + " (see tethrin --help)"};
+    return {CommandLine::Action::Mistake,
+            FormatText(TranslateText("CommandLine", "tethrin: %1 (see tethrin --help)"), {text})};
 }
 
 // At most kEchoedLength characters of what the user typed, on the one line of the message: a
@@ -55,7 +59,7 @@ std::string HelpPageLine() {
     if (const std::vector<std::string> readable = ReadableHelpPages(exe); !readable.empty()) {
         return readable.front();
     }
-    std::string line = "not found; looked for";
+    std::string line = TranslateText("CommandLine", "not found; looked for");
     for (const std::string& path : HelpPageCandidates(exe)) {
         line += " " + path;
     }
@@ -81,23 +85,29 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             } else if (i + 1 < argc) {
                 value = argv[++i];
             } else {
-                return Mistake("--autostart needs on or off");
+                return Mistake(TranslateText("CommandLine", "--autostart needs on or off"));
             }
             if (value != "on" && value != "off") {
-                return Mistake("--autostart takes on or off, not " + Quoted(value));
+                return Mistake(
+                    FormatText(TranslateText("CommandLine", "--autostart takes on or off, not %1"),
+                               {Quoted(value)}));
             }
             if (autostart && *autostart != (value == "on")) {
-                return Mistake("--autostart given both on and off");
+                return Mistake(TranslateText("CommandLine", "--autostart given both on and off"));
             }
             autostart = value == "on";
         } else if (const QtOption qt = ClassifyQtOption(argument); qt != QtOption::None) {
             if (qt == QtOption::WithValue && ++i >= argc) {
-                return Mistake("Qt's option " + Quoted(argument) + " needs a value");
+                return Mistake(
+                    FormatText(TranslateText("CommandLine", "Qt's option %1 needs a value"),
+                               {Quoted(argument)}));
             }
         } else if (argument.starts_with('-')) {
-            return Mistake("unknown option " + Quoted(argument));
+            return Mistake(
+                FormatText(TranslateText("CommandLine", "unknown option %1"), {Quoted(argument)}));
         } else {
-            return Mistake("unexpected argument " + Quoted(argument));
+            return Mistake(FormatText(TranslateText("CommandLine", "unexpected argument %1"),
+                                      {Quoted(argument)}));
         }
     }
     using enum CommandLine::Action;
@@ -112,6 +122,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 
 namespace {
 
+// A text and the end of its line.
+void Say(std::FILE* stream, const std::string& text) {
+    std::fputs(text.c_str(), stream);
+    std::fputc('\n', stream);
+}
+
 int Autostart(bool on, std::FILE* out, std::FILE* err) {
     const std::string path = AutostartPath(kDesktopFile);
     std::string error;
@@ -123,19 +139,23 @@ int Autostart(bool on, std::FILE* out, std::FILE* err) {
             std::fprintf(err, "tethrin: %s\n", error.c_str());
             return 1;
         }
-        std::fprintf(out, "Tethrin will start with your desktop session: wrote %s\n", path.c_str());
+        Say(out, FormatText(TranslateText("CommandLine",
+                                          "Tethrin will start with your desktop session: wrote %1"),
+                            {path}));
         return 0;
     }
     switch (RemoveAutostartEntry(kDesktopFile, &error)) {
         case RemoveResult::Removed:
-            std::fprintf(out,
-                         "Tethrin will no longer start with your desktop session: removed %s\n",
-                         path.c_str());
+            Say(out, FormatText(TranslateText("CommandLine",
+                                              "Tethrin will no longer start with "
+                                              "your desktop session: removed %1"),
+                                {path}));
             return 0;
         case RemoveResult::Absent:
-            std::fprintf(out,
-                         "Tethrin was not starting with your desktop session: there is no %s\n",
-                         path.c_str());
+            Say(out, FormatText(TranslateText("CommandLine",
+                                              "Tethrin was not starting with your "
+                                              "desktop session: there is no %1"),
+                                {path}));
             return 0;
         case RemoveResult::Failed:
             break;
@@ -149,8 +169,10 @@ int Autostart(bool on, std::FILE* out, std::FILE* err) {
 int RunCommandLine(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
     switch (commandLine.action) {
         case CommandLine::Action::Help:
-            std::fprintf(out, "%s\nSettings: %s\nHelp page: %s\n", kUsage,
-                         AfxGetApp()->ProfilePath().c_str(), HelpPageLine().c_str());
+            Say(out, TranslateText("CommandLine", kUsage));
+            Say(out, FormatText(TranslateText("CommandLine", "Settings: %1"),
+                                {AfxGetApp()->ProfilePath()}));
+            Say(out, FormatText(TranslateText("CommandLine", "Help page: %1"), {HelpPageLine()}));
             return 0;
         case CommandLine::Action::Version:
             std::fprintf(out, "tethrin %s\n", TETHRIN_VERSION);

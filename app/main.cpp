@@ -5,11 +5,17 @@
 #include "app/command_line.h"
 #include "app/keepalive_app.h"
 #include "app/single_instance.h"
+#include "system/translations.h"
+#include "system/user_paths.h"
 #include "winapi/app_main.h"
+#include "winapi/resource_text.h"
 
 CKeepAliveApp theApp;
 
 int main(int argc, char** argv) {
+    // The user's language from the first message on, the command line's included.
+    LoadTranslations(ExecutablePath());
+    SetTextTranslator(&TranslatedText);
     const CommandLine commandLine = ParseCommandLine(argc, argv);
     if (commandLine.action != CommandLine::Action::Start) {
         return RunCommandLine(commandLine, stdout, stderr);
@@ -19,13 +25,21 @@ int main(int argc, char** argv) {
         case InstanceLock::State::Running:
             return ShowRunningCopy(instance, stderr);
         case InstanceLock::State::Unavailable:
-            std::fprintf(stderr, "tethrin: cannot make sure that only one copy runs (%s)\n",
-                         instance.Problem().c_str());
+            std::fprintf(stderr, "%s\n",
+                         FormatText(TranslateText("Startup",
+                                                  "tethrin: cannot make sure that only "
+                                                  "one copy runs (%1)"),
+                                    {instance.Problem()})
+                             .c_str());
             break;
         case InstanceLock::State::First:
             if (!instance.Problem().empty()) {
-                std::fprintf(stderr, "tethrin: later starts cannot reach this one (%s)\n",
-                             instance.Problem().c_str());
+                std::fprintf(stderr, "%s\n",
+                             FormatText(TranslateText("Startup",
+                                                      "tethrin: later starts cannot "
+                                                      "reach this one (%1)"),
+                                        {instance.Problem()})
+                                 .c_str());
             }
             theApp.m_nInstanceSocket = instance.ListeningSocket();
             break;

@@ -3,7 +3,6 @@
 // settings file (or says why it could not), and restarts or stops the service by what the file
 // holds then.
 #include <cstring>
-#include <string_view>
 
 #include "app/interval.h"
 #include "app/keepalive_dlg.h"
@@ -14,6 +13,7 @@
 #include "system/profile_file.h"
 #include "system/user_paths.h"
 #include "winapi/message_box.h"
+#include "winapi/resource_text.h"
 #include "winapi/win_app.h"
 
 namespace {
@@ -28,22 +28,15 @@ CString ShownPath(const std::string& path) {
     return path;
 }
 
-void Substitute(CString& text, std::string_view mark, const CString& value) {
-    if (const std::size_t at = text.find(mark); at != CString::npos) {
-        text.replace(at, mark.size(), value);
-    }
-}
-
 // One run of the sheet; what its OK wrote is stored whole or not at all.
 INT_PTR RunSheetOnce(COptionsPropSheet& sheet) {
     ProfileChange change;
     const INT_PTR result = sheet.DoModal();
     ProfileSaveFailure failure;
     if (!change.Commit(&failure)) {
-        CString text = LoadString(IDS_SETTINGS_NOT_SAVED);
-        Substitute(text, "%1", ShownPath(failure.path));
-        Substitute(text, "%2", std::strerror(failure.errorNumber));
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(FormatText(LoadString(IDS_SETTINGS_NOT_SAVED),
+                                 {ShownPath(failure.path), std::strerror(failure.errorNumber)}),
+                      MB_OK | MB_ICONEXCLAMATION);
     }
     return result;
 }

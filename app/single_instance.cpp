@@ -4,6 +4,7 @@
 #include "res/resource.h"
 #include "system/instance_requests.h"
 #include "winapi/post_message.h"
+#include "winapi/resource_text.h"
 
 namespace {
 
@@ -17,15 +18,22 @@ int ShowRunningCopy(const InstanceLock& lock, std::FILE* err) {
     std::string problem;
     const std::optional<std::string> answer = lock.Ask(kShowStatusRequest, kAnswerLimit, &problem);
     if (answer == kDone) {
-        std::fputs("tethrin: already running in this desktop session; showing its status window\n",
-                   err);
+        std::fprintf(err, "%s\n",
+                     TranslateText("Startup",
+                                   "tethrin: already running in this desktop session; "
+                                   "showing its status window")
+                         .c_str());
         return 0;
     }
     if (answer) {
         problem = "it answered '" + *answer + "'";
     }
-    std::fprintf(err, "tethrin: already running in this desktop session, but %s\n",
-                 problem.c_str());
+    std::fprintf(err, "%s\n",
+                 FormatText(TranslateText("Startup",
+                                          "tethrin: already running in this desktop session, "
+                                          "but %1"),
+                            {problem})
+                     .c_str());
     return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "settings/profile_keys.h"
 #include "winapi/message_box.h"
 #include "winapi/post_message.h"
+#include "winapi/resource_text.h"
 #include "winapi/thread_queue.h"
 #include "winapi/win_app.h"
 
@@ -38,10 +39,11 @@ BOOL CKeepAliveDlg::OnInitDialog() {
     // Desktops that draw the icon's menu themselves need it before the first click.
     Shell_SetNotifyIconMenu(GetSafeHwnd(), TRAY_ICON_ID, IDR_TRAY_MENU, 0);
     if (!m_pTrayIcon->Add(m_bRunning != 0 ? kTrayAddRunning : kTrayAddStopped)) {
-        std::fputs(
-            "tethrin: the desktop has no notification area; the status window stays open "
-            "instead\n",
-            stderr);
+        std::fprintf(stderr, "%s\n",
+                     TranslateText("Startup",
+                                   "tethrin: the desktop has no notification area; "
+                                   "the status window stays open instead")
+                         .c_str());
         SetNoTray(TRUE);
         PostMessage(GetSafeHwnd(), WM_COMMAND, ID_TRAY_STATUS, 0);
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/tray_icon.h"
 
+#include <algorithm>
+
 #include "app/keepalive_dlg.h"
 #include "probes/probe_messages.h"
 #include "res/resource.h"
@@ -11,8 +13,15 @@ namespace {
 
 constexpr UINT kFlagsShown = NIF_MESSAGE | NIF_ICON | NIF_TIP;
 
+// As much as the record holds, cut before a letter rather than inside one: a host or a
+// translation may hold letters of more than one byte.
 void SetTip(NOTIFYICONDATA& record, const CString& tip) {
-    lstrcpyn(record.szTip, tip.c_str(), sizeof record.szTip);
+    std::size_t length = std::min(tip.size(), sizeof record.szTip - 1);
+    while (length > 0 && length < tip.size() &&
+           (static_cast<unsigned char>(tip[length]) & 0xC0) == 0x80) {
+        --length;
+    }
+    lstrcpyn(record.szTip, tip.c_str(), static_cast<int>(length + 1));
 }
 
 // No default: with no host stored the phrase stands alone.

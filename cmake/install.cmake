@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` puts where, by the GNU folder names: the program, its desktop entry and
 # AppStream metadata, its icon in the hicolor theme, its manual page, its help page with what
-# else is in res/help/, and its copyright and news.
+# else is in res/help/, its translations, and its copyright and news.
 include(GNUInstallDirs)
 
 set(TETHRIN_ICON_SIZES 16 22 24 32 48 64 128 256)
@@ -52,3 +52,6 @@ add_custom_target(tethrin_install_files ALL DEPENDS ${icon_files} ${compressed})
 # folder, which a system may leave out.
 file(GLOB help_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/res/help/*)
 install(FILES ${help_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/tethrin/help)
+
+# The translations, compiled, in the program's data folder too, where it looks for them.
+install(FILES ${TETHRIN_QM_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/tethrin/translations)

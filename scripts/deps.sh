@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(
   g++ make cmake ninja-build pkg-config
   qt6-base-dev
+  # Translations: lupdate and lrelease with their CMake functions, Qt's own translations for its
+  # standard texts, and the C library's locales for the translation test to generate.
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n locales
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   netbase util-linux

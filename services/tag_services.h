@@ -7,6 +7,7 @@
 #include <array>
 
 #include "res/resource.h"
+#include "winapi/resource_text.h"
 
 enum TagService : int {
     Echo = 0,
@@ -19,7 +20,7 @@ enum TagService : int {
 
 inline constexpr int kTagServiceCount = 6;
 
-// A service's row: its name in texts (its status line begins with name + " Service: "), its
+// A service's row: its name in texts (in the user's language, in context "Services"), its
 // selection key in section "Advanced" and that key's default, the name its port is looked up by
 // in the service database (with "tcp"), and its controls on the status window and the Advanced
 // page.
@@ -36,14 +37,18 @@ struct TagServiceInfo {
 
 // Indexed by TagService.
 inline constexpr auto kTagServices = std::to_array<TagServiceInfo>({
-    {Echo, "Echo", "Echo", 1, "echo", IDC_ECHO_ICON, IDC_ECHO_STATUS, IDC_CHK_ECHO},
-    {Discard, "Discard", "Discard", 0, "discard", IDC_DISCARD_ICON, IDC_DISCARD_STATUS,
-     IDC_CHK_DISCARD},
-    {Ftp, "FTP", "FTP", 0, "ftp", IDC_FTP_ICON, IDC_FTP_STATUS, IDC_CHK_FTP},
-    {Telnet, "Telnet", "Telnet", 0, "telnet", IDC_TELNET_ICON, IDC_TELNET_STATUS, IDC_CHK_TELNET},
-    {Smtp, "SMTP", "SMTP", 0, "smtp", IDC_SMTP_ICON, IDC_SMTP_STATUS, IDC_CHK_SMTP},
-    {TimeServer, "Time Server", "Time Server", 0, "daytime", IDC_TIME_ICON, IDC_TIME_STATUS,
-     IDC_CHK_TIME_SERVER},
+    {Echo, RESOURCE_TEXT("Services", "Echo"), "Echo", 1, "echo", IDC_ECHO_ICON, IDC_ECHO_STATUS,
+     IDC_CHK_ECHO},
+    {Discard, RESOURCE_TEXT("Services", "Discard"), "Discard", 0, "discard", IDC_DISCARD_ICON,
+     IDC_DISCARD_STATUS, IDC_CHK_DISCARD},
+    {Ftp, RESOURCE_TEXT("Services", "FTP"), "FTP", 0, "ftp", IDC_FTP_ICON, IDC_FTP_STATUS,
+     IDC_CHK_FTP},
+    {Telnet, RESOURCE_TEXT("Services", "Telnet"), "Telnet", 0, "telnet", IDC_TELNET_ICON,
+     IDC_TELNET_STATUS, IDC_CHK_TELNET},
+    {Smtp, RESOURCE_TEXT("Services", "SMTP"), "SMTP", 0, "smtp", IDC_SMTP_ICON, IDC_SMTP_STATUS,
+     IDC_CHK_SMTP},
+    {TimeServer, RESOURCE_TEXT("Services", "Time Server"), "Time Server", 0, "daytime",
+     IDC_TIME_ICON, IDC_TIME_STATUS, IDC_CHK_TIME_SERVER},
 });
 
 static_assert(kTagServices.size() == kTagServiceCount);

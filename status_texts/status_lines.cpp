@@ -3,27 +3,29 @@
 
 #include "services/tag_services.h"
 #include "status_texts/winsock_error.h"
+#include "winapi/resource_text.h"
 
 namespace {
 
-CString LinePrefix(int service) {
-    return CString(kTagServices[service].name) + " Service: ";
+CString ServiceLine(int service, const CString& state) {
+    return FormatText(TranslateText("StatusLines", "%1 Service: %2"),
+                      {TranslateText("Services", kTagServices[service].name), state});
 }
 
 }  // namespace
 
 CString HostLine(const CString& host) {
-    return "Host: " + host;
+    return FormatText(TranslateText("StatusLines", "Host: %1"), {host});
 }
 
 CString ConnectedLine(int service) {
-    return LinePrefix(service) + "Connected";
+    return ServiceLine(service, TranslateText("StatusLines", "Connected"));
 }
 
 CString ErrorLine(int service, int errorCode) {
-    return LinePrefix(service) + CWinsockError().GetErrorText(errorCode);
+    return ServiceLine(service, CWinsockError().GetErrorText(errorCode));
 }
 
 CString NotSelectedLine(int service, const CString& notSelected) {
-    return LinePrefix(service) + notSelected;
+    return ServiceLine(service, notSelected);
 }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "system/translations.h"
 #include "system/window_raise.h"
 
 namespace {
@@ -122,7 +123,8 @@ bool HelpWindow::Show(const std::string& path) {
         m_browser->setSource(page);
     }
     if (const QString title = m_browser->documentTitle(); !title.isEmpty()) {
-        m_browser->setWindowTitle(title);
+        const std::string translated = TranslatedText("HelpPage", title.toUtf8().constData());
+        m_browser->setWindowTitle(translated.empty() ? title : QString::fromStdString(translated));
     }
     m_browser->show();
     RaiseWindow(m_browser.get());

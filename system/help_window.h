@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own help window: an HTML page in a QTextBrowser, in the desktop's colours, with
-// its pictures and the links inside it followed in the same window. There is one window; a
+// its pictures and the links inside it followed in the same window. Its title is the page's, in
+// the user's language where a translation has it (context "HelpPage"). There is one window; a
 // later Show raises it again. Escape or the close box puts it away. Needs the QApplication.
 #pragma once
 

@@ -10,7 +10,9 @@
 #include "system/display_connection.h"
 #include "system/qt_options.h"
 #include "system/quit_signals.h"
+#include "system/translations.h"
 #include "winapi/help_viewer.h"
+#include "winapi/resource_text.h"
 #include "winapi/win_app.h"
 #include "winapi/win_thread.h"
 
@@ -31,6 +33,7 @@ bool HasDisplay() {
 // Creates the QApplication, runs InitInstance and the loop, and ends with ExitInstance.
 int RunApplication(int argc, char** argv) {
     QApplication application(argc, argv);
+    InstallTranslations();
     DisplayOpened();
     QApplication::setQuitOnLastWindowClosed(false);
     InstallQuitSignals([] { AfxPostQuitMessage(0); });
@@ -63,9 +66,11 @@ int AfxWinMain(int argc, char** argv) {
     if (!HasDisplay() && !NamesPlatformOrDisplay(argc, argv)) {
         // The probes keep the line alive with no window at all.
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        std::fputs(
-            "tethrin: no display found; running without a window on Qt's offscreen platform\n",
-            stderr);
+        std::fprintf(stderr, "%s\n",
+                     TranslateText("Startup",
+                                   "tethrin: no display found; running without a "
+                                   "window on Qt's offscreen platform")
+                         .c_str());
     }
     const int exitCode = RunApplication(argc, argv);
     if (AnyThreadEndedByForce()) {

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "winapi/message_box.h"
+#include "winapi/resource_text.h"
 
 namespace {
 
@@ -18,13 +19,6 @@ bool ParseUnsigned(const CString& text, UINT& value) {
     const char* end = text.data() + text.find_last_not_of(" \t") + 1;
     const auto [stop, error] = std::from_chars(text.data() + begin, end, value);
     return error == std::errc{} && stop == end;
-}
-
-void ReplaceAll(CString& text, const CString& placeholder, const CString& value) {
-    for (std::size_t at = text.find(placeholder); at != CString::npos;
-         at = text.find(placeholder, at + value.size())) {
-        text.replace(at, placeholder.size(), value);
-    }
 }
 
 }  // namespace
@@ -50,9 +44,8 @@ void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal) {
     if (!pDX->m_bSaveAndValidate || (value >= minVal && value <= maxVal)) {
         return;
     }
-    CString message = LoadString(AFX_IDP_PARSE_INT_RANGE);
-    ReplaceAll(message, "%1", std::to_string(minVal));
-    ReplaceAll(message, "%2", std::to_string(maxVal));
-    AfxMessageBox(message, MB_OK);
+    AfxMessageBox(FormatText(LoadString(AFX_IDP_PARSE_INT_RANGE),
+                             {std::to_string(minVal), std::to_string(maxVal)}),
+                  MB_OK);
     pDX->Fail();
 }

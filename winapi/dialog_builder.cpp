@@ -17,6 +17,7 @@
 #include <QVariant>
 #include <algorithm>
 
+#include "winapi/resource_text.h"
 #include "winapi/text_static.h"
 
 namespace {
@@ -91,7 +92,7 @@ Qt::WindowFlags WindowFlagsOf(const DialogTemplate& dialogTemplate) {
 }
 
 QWidget* CreateControl(const DialogControl& control, const QRect& place, QWidget* dialog) {
-    const QString text = QString::fromUtf8(control.text);
+    const QString text = QString::fromStdString(TranslateText(kDialogContext, control.text));
     switch (control.kind) {
         case DialogControlKind::GroupBox:
             return new QGroupBox(text, dialog);
@@ -211,7 +212,8 @@ std::vector<std::pair<int, QWidget*>> BuildDialog(const DialogTemplate& dialogTe
     const DialogBaseUnits units = BaseUnitsOf(font);
     dialog->setWindowFlags(WindowFlagsOf(dialogTemplate));
     dialog->setFont(font);
-    dialog->setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
+    dialog->setWindowTitle(
+        QString::fromStdString(TranslateText(kDialogContext, dialogTemplate.caption)));
     dialog->setFixedSize(units.ToPixels(0, 0, dialogTemplate.cx, dialogTemplate.cy).size());
 
     std::vector<std::pair<int, QWidget*>> controls;

@@ -6,6 +6,7 @@
 #include "system/help_pages.h"
 #include "system/user_paths.h"
 #include "winapi/message_box.h"
+#include "winapi/resource_text.h"
 
 BrowserHelpViewer::BrowserHelpViewer(FileOpener opener, std::string exePath)
     : m_opener(opener ? std::move(opener) : FileOpener([this](const std::string& path) {
@@ -24,7 +25,8 @@ void BrowserHelpViewer::Show(DWORD_PTR, UINT nCmd) {
             return;
         }
     }
-    CString text = "The help page could not be opened. It was looked for in:";
+    CString text =
+        TranslateText("HelpViewer", "The help page could not be opened. It was looked for in:");
     for (const std::string& path : HelpPageCandidates(m_strExePath)) {
         text += "\n" + path;
     }

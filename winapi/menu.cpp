@@ -8,6 +8,7 @@
 #include "winapi/menu_testing.h"
 #include "winapi/modal_loop.h"
 #include "winapi/post_message.h"
+#include "winapi/resource_text.h"
 #include "winapi/wnd.h"
 
 namespace {
@@ -61,9 +62,10 @@ BOOL CMenu::LoadMenu(UINT nIDResource) {
         auto popup = std::make_unique<CMenu>();
         popup->CreatePopupMenu();
         for (const MenuItemTemplate& item : popupTemplate.items) {
-            popup->AppendMenu(item.flags, item.id, item.text);
+            popup->AppendMenu(item.flags, item.id, TranslateText(kMenuContext, item.text).c_str());
         }
-        m_items.push_back(Item{MF_POPUP, 0, popupTemplate.text, std::move(popup)});
+        m_items.push_back(
+            Item{MF_POPUP, 0, TranslateText(kMenuContext, popupTemplate.text), std::move(popup)});
     }
     return TRUE;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "winapi/property_sheet.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -12,6 +13,7 @@
 #include "winapi/dialog_widget.h"
 #include "winapi/modal_loop.h"
 #include "winapi/post_message.h"
+#include "winapi/resource_text.h"
 #include "winapi/win_app.h"
 
 namespace {
@@ -118,7 +120,8 @@ QWidget* CPropertySheet::CreateSheetWidget() {
         }
         // The page's caption is its tab's text.
         m_pTabs->addTab(container, pageTemplate != nullptr
-                                       ? QString::fromUtf8(pageTemplate->caption)
+                                       ? QString::fromStdString(
+                                             TranslateText(kDialogContext, pageTemplate->caption))
                                        : QString());
     }
     QObject::connect(m_pTabs, &QTabWidget::currentChanged, m_pTabs,
@@ -128,12 +131,22 @@ QWidget* CPropertySheet::CreateSheetWidget() {
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(margin.width());
     buttons->addStretch();
+    // Qt's own names of the standard buttons, in the user's language by Qt's translations; in
+    // English the sheet's own, which gives Apply its mnemonic.
     const struct {
         int id;
+        const char* qtName;
         const char* text;
-    } kButtons[] = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}, {ID_APPLY_NOW, "&Apply"}, {IDHELP, "Help"}};
+    } kButtons[] = {{IDOK, "OK", "OK"},
+                    {IDCANCEL, "Cancel", "Cancel"},
+                    {ID_APPLY_NOW, "Apply", "&Apply"},
+                    {IDHELP, "Help", "Help"}};
     for (const auto& each : kButtons) {
-        auto* button = new QPushButton(QString::fromUtf8(each.text), widget);
+        QString text = QCoreApplication::translate("QPlatformTheme", each.qtName);
+        if (text == QLatin1String(each.qtName)) {
+            text = QString::fromUtf8(each.text);
+        }
+        auto* button = new QPushButton(text, widget);
         button->setFixedSize(units.ToPixels(0, 0, kButtonWidth, kButtonHeight).size());
         button->setAutoDefault(false);
         button->setDefault(each.id == IDOK);

@@ -2,6 +2,8 @@
 #include "winapi/string_table.h"
 #include "winapi/string_table_testing.h"
 
+#include "winapi/resource_text.h"
+
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -24,7 +26,7 @@ CString LoadString(UINT id) {
     }
     for (const StringResource& entry : ApplicationStringTable()) {
         if (entry.id == id) {
-            return entry.text;
+            return TranslateText(kStringTableContext, entry.text);
         }
     }
     return {};

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // LoadString on the application's string table. The table itself is data the application
-// supplies (ApplicationStringTable); an id it does not hold loads as the empty text.
+// supplies (ApplicationStringTable); an id it does not hold loads as the empty text. A text
+// marked RESOURCE_TEXT loads in the user's language (winapi/resource_text.h).
 #pragma once
 
 #include <span>

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The stand-in for a window's system menu: its context menu, with the standard entries and what
 // the program appends, and the default handling of those entries' commands.
+#include <QCoreApplication>
 #include <QPoint>
 #include <QWidget>
 #include <QWindow>
+#include <utility>
 
 #include "winapi/menu.h"
 #include "winapi/post_message.h"
@@ -40,8 +42,13 @@ CMenu* CWnd::GetSystemMenu(BOOL bRevert) {
     if (fresh || bRevert) {
         m_pSystemMenu.reset(new CMenu);
         m_pSystemMenu->CreatePopupMenu();
-        m_pSystemMenu->AppendMenu(MF_STRING, SC_MOVE, "&Move");
-        m_pSystemMenu->AppendMenu(MF_STRING, SC_CLOSE, "&Close");
+        // The standard entries in the user's language, as Qt's own window menus have them.
+        const std::pair<UINT, const char*> standard[] = {{SC_MOVE, "&Move"}, {SC_CLOSE, "&Close"}};
+        for (const auto& [id, text] : standard) {
+            m_pSystemMenu->AppendMenu(
+                MF_STRING, id,
+                QCoreApplication::translate("QMdiSubWindow", text).toStdString().c_str());
+        }
     }
     if (fresh) {
         QWidget* widget = m_pWidget;

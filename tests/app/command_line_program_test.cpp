@@ -76,6 +76,40 @@ TEST_F(ProgramCommandLine, AnUnknownOptionIsOneLineWithStatusTwoAndStartsNothing
     EXPECT_FALSE(std::filesystem::exists(m_home + "/tethrin.INI"));
 }
 
+// The language of the messages as the user chooses it: LANGUAGE before LC_ALL, LC_MESSAGES and
+// LANG, the first of its languages that has a translation, and English, the source, under the C
+// locale whatever LANGUAGE says or for a language with no translation.
+TEST_F(ProgramCommandLine, MessagesAreInTheLanguageTheEnvironmentChooses) {
+    const std::string english = "tethrin: unknown option '--x' (see tethrin --help)\n";
+    const std::string german = "tethrin: unbekannte Option '--x' (siehe tethrin --help)\n";
+    const std::string french = "tethrin : option inconnue '--x' (voir tethrin --help)\n";
+    const struct {
+        std::vector<std::string> environment;
+        const std::string& line;
+    } cases[] = {
+        {{}, english},
+        {{"LANG=de_DE.UTF-8"}, german},
+        {{"LANG=fr_CA.UTF-8"}, french},
+        {{"LANG=de_DE.UTF-8", "LC_MESSAGES=fr_FR.UTF-8"}, french},
+        {{"LC_ALL=de_AT.UTF-8", "LC_MESSAGES=fr_FR.UTF-8"}, german},
+        {{"LANG=de_DE.UTF-8", "LANGUAGE=es:fr"}, french},
+        {{"LANG=C", "LANGUAGE=de"}, english},
+        {{"LC_ALL=POSIX", "LANG=fr_FR.UTF-8"}, english},
+        {{"LANG=es_ES.UTF-8"}, english},
+    };
+    for (const auto& c : cases) {
+        const Ended ended = Run(TETHRIN_PROGRAM, {{"--x"}, c.environment, {}});
+        const std::string shown = c.environment.empty() ? "" : c.environment.back();
+        EXPECT_EQ(ended.status, 2) << shown;
+        EXPECT_EQ(ended.err, c.line) << shown;
+    }
+    const Ended help = Run(TETHRIN_PROGRAM, {{"--help"}, {"LANG=fr_FR.UTF-8"}, {}});
+    EXPECT_TRUE(help.out.starts_with("Usage : tethrin [--autostart on|off] [options de Qt]\n"))
+        << help.out;
+    EXPECT_NE(help.out.find("\n\nR\u00E9glages : " + m_home + "/tethrin.INI\n"), std::string::npos)
+        << help.out;
+}
+
 // Runs the program with Qt's options until it has shown it keeps running, then ends it.
 void ExpectRunsAndEndsOnSignal(ProgramProcess& process) {
     EXPECT_FALSE(process.WaitForExit(1500ms)) << process.StandardError();

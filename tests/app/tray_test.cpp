@@ -186,9 +186,14 @@ TEST_F(TrayIcon, EachEventSelectsItsLook) {
     }
 }
 
-// The host is read at every update with no default, and the tooltip is cut at 63 characters.
+// The host is read at every update with no default, and the tooltip is cut at 63 bytes, before a
+// letter of two bytes rather than inside it.
 TEST_F(TrayIcon, TooltipsNameTheHostAsStoredNowCutAt63) {
     const std::string host60(60, 'h');
+    std::string umlauts30;
+    for (int i = 0; i < 30; ++i) {
+        umlauts30 += "\u00FC";
+    }
     const struct {
         const char* host;  // null: no key stored
         int activity;
@@ -199,6 +204,7 @@ TEST_F(TrayIcon, TooltipsNameTheHostAsStoredNowCutAt63) {
         {"other.example", PROBE_SENDING, "Sending data to other.example"},
         {host60.c_str(), PROBE_SENDING, ("Sending data to " + host60).substr(0, 63)},
         {host60.c_str(), PROBE_RECEIVING, ("Receiving data from " + host60).substr(0, 63)},
+        {umlauts30.c_str(), PROBE_SENDING, "Sending data to " + umlauts30.substr(0, 46)},
     };
     Open(0);
     m_dlg->StartService();

@@ -4,7 +4,7 @@
 # inside the build folder): exactly the expected files under /usr, a Depends line with netbase and
 # one versioned entry for each library the binary links, the distribution's hardening in the
 # binary, a program that runs and finds its help page from the unpacked tree even with the
-# documentation folder gone, and lintian with nothing to say but what a first upload always
+# documentation folder gone, its translations from the unpacked tree, and lintian with nothing to say but what a first upload always
 # gets. Usage: package_test.sh <build-dir> <source-dir>
 set -euo pipefail
 build=$1 source=$2
@@ -52,6 +52,12 @@ rm -rf "$work/root/usr/share/doc"
 help=$(env -i PATH=/usr/bin:/bin HOME="$work" "$binary" --help | grep '^Help page: ')
 [ "$help" = "Help page: $work/root/usr/share/tethrin/help/tethrin.html" ] \
   || fail "without the documentation folder, --help says '$help'"
+
+# The translations are found where the package put them.
+mistake=$(env -i PATH=/usr/bin:/bin HOME="$work" LANG=de_DE.UTF-8 "$binary" --no-such-option 2>&1 || true)
+grep -q "unbekannte Option" <<<"$mistake" || fail "the unpacked program says '$mistake' under de_DE"
+grep -qE "^qt6-translations-l10n$" <<<"$(dpkg-deb -f "$deb" Recommends)" \
+  || fail "no qt6-translations-l10n in Recommends"
 
 lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
 cat "$work/lintian.log"

@@ -1,0 +1,477 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de" sourcelanguage="en">
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Usage: tethrin [--autostart on|off] [Qt options]
+Keeps an idle network connection from being hung up: at a fixed interval it holds short
+conversations with standard services on one host. It lives in the notification area.
+
+  -h, --help          show this help and exit
+      --version       show the version and exit
+      --autostart on  start Tethrin with your desktop session, then exit
+      --autostart off no longer start it with your desktop session, then exit
+
+Qt&apos;s own options work too, among them -platform NAME and -display DISPLAY.
+A second start in the same session shows the running one&apos;s status window.
+</source>
+        <translation>Aufruf: tethrin [--autostart on|off] [Qt-Optionen]
+Hält eine ruhende Netzwerkverbindung offen: In festen Abständen führt es kurze Gespräche
+mit Standarddiensten auf einem Host. Es lebt im Infobereich der Kontrollleiste.
+
+  -h, --help          diese Hilfe zeigen und beenden
+      --version       die Version zeigen und beenden
+      --autostart on  Tethrin mit Ihrer Desktop-Sitzung starten, dann beenden
+      --autostart off nicht mehr mit Ihrer Desktop-Sitzung starten, dann beenden
+
+Auch die Optionen von Qt wirken, darunter -platform NAME und -display ANZEIGE.
+Ein zweiter Start in derselben Sitzung zeigt das Statusfenster des laufenden.
+</translation>
+    </message>
+    <message>
+        <source>tethrin: %1 (see tethrin --help)</source>
+        <translation>tethrin: %1 (siehe tethrin --help)</translation>
+    </message>
+    <message>
+        <source>not found; looked for</source>
+        <translation>nicht gefunden; gesucht in</translation>
+    </message>
+    <message>
+        <source>--autostart needs on or off</source>
+        <translation>--autostart braucht on oder off</translation>
+    </message>
+    <message>
+        <source>--autostart takes on or off, not %1</source>
+        <translation>--autostart nimmt on oder off, nicht %1</translation>
+    </message>
+    <message>
+        <source>--autostart given both on and off</source>
+        <translation>--autostart zugleich mit on und off angegeben</translation>
+    </message>
+    <message>
+        <source>Qt&apos;s option %1 needs a value</source>
+        <translation>die Qt-Option %1 braucht einen Wert</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>unbekannte Option %1</translation>
+    </message>
+    <message>
+        <source>unexpected argument %1</source>
+        <translation>unerwartetes Argument %1</translation>
+    </message>
+    <message>
+        <source>Tethrin will start with your desktop session: wrote %1</source>
+        <translation>Tethrin startet künftig mit Ihrer Desktop-Sitzung: %1 geschrieben</translation>
+    </message>
+    <message>
+        <source>Tethrin will no longer start with your desktop session: removed %1</source>
+        <translation>Tethrin startet nicht mehr mit Ihrer Desktop-Sitzung: %1 entfernt</translation>
+    </message>
+    <message>
+        <source>Tethrin was not starting with your desktop session: there is no %1</source>
+        <translation>Tethrin startete nicht mit Ihrer Desktop-Sitzung: %1 gibt es nicht</translation>
+    </message>
+    <message>
+        <source>Settings: %1</source>
+        <translation>Einstellungen: %1</translation>
+    </message>
+    <message>
+        <source>Help page: %1</source>
+        <translation>Hilfeseite: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Dialogs</name>
+    <message>
+        <source>Connection Status</source>
+        <translation>Verbindungsstatus</translation>
+    </message>
+    <message>
+        <source>Echo Service: Service not selected</source>
+        <translation>Echo-Dienst: Dienst nicht ausgewählt</translation>
+    </message>
+    <message>
+        <source>Host:</source>
+        <translation>Host:</translation>
+    </message>
+    <message>
+        <source>Interval (s):</source>
+        <translation>Intervall (s):</translation>
+    </message>
+    <message>
+        <source>Connection Check</source>
+        <translation>Verbindungsprüfung</translation>
+    </message>
+    <message>
+        <source>Manual (Recommended for Windows 95 Users)</source>
+        <translation>Manuell (empfohlen für Windows 95)</translation>
+    </message>
+    <message>
+        <source>Automatic (Recommended for Windows NT Users)</source>
+        <translation>Automatisch (empfohlen für Windows NT)</translation>
+    </message>
+    <message>
+        <source>Echo</source>
+        <translation>Echo</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>FTP</source>
+        <translation>FTP</translation>
+    </message>
+    <message>
+        <source>Telnet</source>
+        <translation>Telnet</translation>
+    </message>
+    <message>
+        <source>SMTP</source>
+        <translation>SMTP</translation>
+    </message>
+    <message>
+        <source>Time Server</source>
+        <translation>Zeitserver</translation>
+    </message>
+    <message>
+        <source>All Services (Not Recommended)</source>
+        <translation>Alle Dienste (nicht empfohlen)</translation>
+    </message>
+    <message>
+        <source>Tag Services</source>
+        <translation>Wachhaltedienste</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>About Tethrin</source>
+        <translation>Über Tethrin</translation>
+    </message>
+    <message>
+        <source>Properties</source>
+        <translation>Eigenschaften</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Erweitert</translation>
+    </message>
+</context>
+<context>
+    <name>HelpPage</name>
+    <message>
+        <source>Tethrin Help</source>
+        <translation>Tethrin-Hilfe</translation>
+    </message>
+</context>
+<context>
+    <name>HelpViewer</name>
+    <message>
+        <source>The help page could not be opened. It was looked for in:</source>
+        <translation>Die Hilfeseite konnte nicht geöffnet werden. Gesucht wurde in:</translation>
+    </message>
+</context>
+<context>
+    <name>Menus</name>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>About Tethrin</source>
+        <translation>Über Tethrin</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+</context>
+<context>
+    <name>Services</name>
+    <message>
+        <source>Echo</source>
+        <translation>Echo</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>FTP</source>
+        <translation>FTP</translation>
+    </message>
+    <message>
+        <source>Telnet</source>
+        <translation>Telnet</translation>
+    </message>
+    <message>
+        <source>SMTP</source>
+        <translation>SMTP</translation>
+    </message>
+    <message>
+        <source>Time Server</source>
+        <translation>Zeitserver</translation>
+    </message>
+</context>
+<context>
+    <name>Startup</name>
+    <message>
+        <source>tethrin: no display found; running without a window on Qt&apos;s offscreen platform</source>
+        <translation>tethrin: keine Anzeige gefunden; läuft ohne Fenster auf der Offscreen-Plattform von Qt</translation>
+    </message>
+    <message>
+        <source>tethrin: cannot make sure that only one copy runs (%1)</source>
+        <translation>tethrin: kann nicht sicherstellen, dass nur eine Instanz läuft (%1)</translation>
+    </message>
+    <message>
+        <source>tethrin: later starts cannot reach this one (%1)</source>
+        <translation>tethrin: spätere Starts können diese Instanz nicht erreichen (%1)</translation>
+    </message>
+    <message>
+        <source>tethrin: already running in this desktop session; showing its status window</source>
+        <translation>tethrin: läuft bereits in dieser Desktop-Sitzung; sein Statusfenster wird gezeigt</translation>
+    </message>
+    <message>
+        <source>tethrin: already running in this desktop session, but %1</source>
+        <translation>tethrin: läuft bereits in dieser Desktop-Sitzung, aber %1</translation>
+    </message>
+    <message>
+        <source>tethrin: the desktop has no notification area; the status window stays open instead</source>
+        <translation>tethrin: der Desktop hat keinen Infobereich; stattdessen bleibt das Statusfenster offen</translation>
+    </message>
+</context>
+<context>
+    <name>StatusLines</name>
+    <message>
+        <source>%1 Service: %2</source>
+        <translation>%1-Dienst: %2</translation>
+    </message>
+    <message>
+        <source>Host: %1</source>
+        <translation>Host: %1</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Verbunden</translation>
+    </message>
+</context>
+<context>
+    <name>StringTable</name>
+    <message>
+        <source>&amp;About Tethrin ...</source>
+        <translation>Ü&amp;ber Tethrin ...</translation>
+    </message>
+    <message>
+        <source>Windows sockets initialization failed.</source>
+        <translation>Die Initialisierung der Windows Sockets ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>No host entered. Please enter a valid host.</source>
+        <translation>Kein Host eingegeben. Bitte geben Sie einen gültigen Host ein.</translation>
+    </message>
+    <message>
+        <source>All timers are used up for the system. Please try again later.</source>
+        <translation>Alle Zeitgeber des Systems sind belegt. Bitte versuchen Sie es später erneut.</translation>
+    </message>
+    <message>
+        <source>Tethrin - click once to start service</source>
+        <translation>Tethrin - ein Klick startet den Dienst</translation>
+    </message>
+    <message>
+        <source>Tethrin - click once to stop service</source>
+        <translation>Tethrin - ein Klick beendet den Dienst</translation>
+    </message>
+    <message>
+        <source>Service not selected</source>
+        <translation>Dienst nicht ausgewählt</translation>
+    </message>
+    <message>
+        <source>Sending data to </source>
+        <translation>Sende Daten an </translation>
+    </message>
+    <message>
+        <source>Receiving data from </source>
+        <translation>Empfange Daten von </translation>
+    </message>
+    <message>
+        <source>Tag service connected to </source>
+        <translation>Wachhaltedienst verbunden mit </translation>
+    </message>
+    <message>
+        <source>No service available</source>
+        <translation>Kein Dienst verfügbar</translation>
+    </message>
+    <message>
+        <source>Tethrin could not save the settings to %1: %2. The settings in force are unchanged.</source>
+        <translation>Tethrin konnte die Einstellungen nicht in %1 speichern: %2. Die geltenden Einstellungen bleiben unverändert.</translation>
+    </message>
+    <message>
+        <source>Blocking call cancelled</source>
+        <translation>Blockierender Aufruf abgebrochen</translation>
+    </message>
+    <message>
+        <source>Winsock Error</source>
+        <translation>Winsock-Fehler</translation>
+    </message>
+    <message>
+        <source>App version not supported by DLL</source>
+        <translation>Programmversion von der DLL nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>No file descriptors available</source>
+        <translation>Keine Dateideskriptoren verfügbar</translation>
+    </message>
+    <message>
+        <source>Socket marked as non-blocking and SO_LINGER set not 0</source>
+        <translation>Socket ist nicht blockierend und SO_LINGER ist nicht 0</translation>
+    </message>
+    <message>
+        <source>Blocking operation in progress</source>
+        <translation>Blockierender Vorgang läuft</translation>
+    </message>
+    <message>
+        <source>Descriptor is not a socket</source>
+        <translation>Deskriptor ist kein Socket</translation>
+    </message>
+    <message>
+        <source>Destination address required</source>
+        <translation>Zieladresse erforderlich</translation>
+    </message>
+    <message>
+        <source>Message size error</source>
+        <translation>Unzulässige Nachrichtengröße</translation>
+    </message>
+    <message>
+        <source>Protocol wrong type for this socket</source>
+        <translation>Falscher Protokolltyp für diesen Socket</translation>
+    </message>
+    <message>
+        <source>Specified protocol not supported</source>
+        <translation>Angegebenes Protokoll nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>Operation not supported</source>
+        <translation>Vorgang nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>Address family not supported</source>
+        <translation>Adressfamilie nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>Address already in use</source>
+        <translation>Adresse wird bereits verwendet</translation>
+    </message>
+    <message>
+        <source>Address not available</source>
+        <translation>Adresse nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>Network subsystem failed</source>
+        <translation>Netzwerk-Subsystem ausgefallen</translation>
+    </message>
+    <message>
+        <source>Network unreachable</source>
+        <translation>Netzwerk nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>Network reset</source>
+        <translation>Verbindung vom Netzwerk zurückgesetzt</translation>
+    </message>
+    <message>
+        <source>Connection aborted</source>
+        <translation>Verbindung abgebrochen</translation>
+    </message>
+    <message>
+        <source>Connection reset</source>
+        <translation>Verbindung zurückgesetzt</translation>
+    </message>
+    <message>
+        <source>No buffer space available</source>
+        <translation>Kein Pufferspeicher verfügbar</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Nicht verbunden</translation>
+    </message>
+    <message>
+        <source>Connection timed out</source>
+        <translation>Zeitüberschreitung der Verbindung</translation>
+    </message>
+    <message>
+        <source>Connection refused</source>
+        <translation>Verbindung abgelehnt</translation>
+    </message>
+    <message>
+        <source>Host down</source>
+        <translation>Host ist ausgefallen</translation>
+    </message>
+    <message>
+        <source>Host unreachable</source>
+        <translation>Host nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>Stale file handle</source>
+        <translation>Veraltetes Datei-Handle</translation>
+    </message>
+    <message>
+        <source>Winsock not present or not responding</source>
+        <translation>Winsock fehlt oder antwortet nicht</translation>
+    </message>
+    <message>
+        <source>Version of Winsock not supported</source>
+        <translation>Winsock-Version nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>WSA Startup not initialized</source>
+        <translation>WSA Startup nicht initialisiert</translation>
+    </message>
+    <message>
+        <source>Authoritive: Host not found</source>
+        <translation>Autoritativ: Host nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Non-authoritive: host not found or server failure</source>
+        <translation>Nicht autoritativ: Host nicht gefunden oder Serverfehler</translation>
+    </message>
+    <message>
+        <source>Non-recoverable: refused or not implemented</source>
+        <translation>Nicht behebbar: abgelehnt oder nicht implementiert</translation>
+    </message>
+    <message>
+        <source>Valid name, no data record for type</source>
+        <translation>Gültiger Name, kein Datensatz dieses Typs</translation>
+    </message>
+    <message>
+        <source>Winsock error not defined</source>
+        <translation>Winsock-Fehler nicht definiert</translation>
+    </message>
+    <message>
+        <source>PF address not supported</source>
+        <translation>PF-Adresse nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>Please enter an integer between %1 and %2.</source>
+        <translation>Bitte geben Sie eine ganze Zahl zwischen %1 und %2 ein.</translation>
+    </message>
+    <message>
+        <source>Please enter a positive integer.</source>
+        <translation>Bitte geben Sie eine positive ganze Zahl ein.</translation>
+    </message>
+</context>
+</TS>

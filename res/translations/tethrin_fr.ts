@@ -1,0 +1,477 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr" sourcelanguage="en">
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Usage: tethrin [--autostart on|off] [Qt options]
+Keeps an idle network connection from being hung up: at a fixed interval it holds short
+conversations with standard services on one host. It lives in the notification area.
+
+  -h, --help          show this help and exit
+      --version       show the version and exit
+      --autostart on  start Tethrin with your desktop session, then exit
+      --autostart off no longer start it with your desktop session, then exit
+
+Qt&apos;s own options work too, among them -platform NAME and -display DISPLAY.
+A second start in the same session shows the running one&apos;s status window.
+</source>
+        <translation>Usage : tethrin [--autostart on|off] [options de Qt]
+Empêche qu&apos;une connexion réseau inactive soit coupée : à intervalle fixe, il tient de courtes
+conversations avec des services standard d&apos;un hôte. Il vit dans la zone de notification.
+
+  -h, --help          afficher cette aide et quitter
+      --version       afficher la version et quitter
+      --autostart on  lancer Tethrin avec votre session de bureau, puis quitter
+      --autostart off ne plus le lancer avec votre session de bureau, puis quitter
+
+Les options de Qt fonctionnent aussi, dont -platform NOM et -display AFFICHAGE.
+Un second lancement dans la même session affiche la fenêtre d&apos;état de celui qui tourne.
+</translation>
+    </message>
+    <message>
+        <source>tethrin: %1 (see tethrin --help)</source>
+        <translation>tethrin : %1 (voir tethrin --help)</translation>
+    </message>
+    <message>
+        <source>not found; looked for</source>
+        <translation>introuvable ; cherchée dans</translation>
+    </message>
+    <message>
+        <source>--autostart needs on or off</source>
+        <translation>--autostart attend on ou off</translation>
+    </message>
+    <message>
+        <source>--autostart takes on or off, not %1</source>
+        <translation>--autostart accepte on ou off, pas %1</translation>
+    </message>
+    <message>
+        <source>--autostart given both on and off</source>
+        <translation>--autostart donné à la fois avec on et off</translation>
+    </message>
+    <message>
+        <source>Qt&apos;s option %1 needs a value</source>
+        <translation>l&apos;option de Qt %1 attend une valeur</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>option inconnue %1</translation>
+    </message>
+    <message>
+        <source>unexpected argument %1</source>
+        <translation>argument inattendu %1</translation>
+    </message>
+    <message>
+        <source>Tethrin will start with your desktop session: wrote %1</source>
+        <translation>Tethrin démarrera avec votre session de bureau : %1 écrit</translation>
+    </message>
+    <message>
+        <source>Tethrin will no longer start with your desktop session: removed %1</source>
+        <translation>Tethrin ne démarrera plus avec votre session de bureau : %1 supprimé</translation>
+    </message>
+    <message>
+        <source>Tethrin was not starting with your desktop session: there is no %1</source>
+        <translation>Tethrin ne démarrait pas avec votre session de bureau : %1 n&apos;existe pas</translation>
+    </message>
+    <message>
+        <source>Settings: %1</source>
+        <translation>Réglages : %1</translation>
+    </message>
+    <message>
+        <source>Help page: %1</source>
+        <translation>Page d&apos;aide : %1</translation>
+    </message>
+</context>
+<context>
+    <name>Dialogs</name>
+    <message>
+        <source>Connection Status</source>
+        <translation>État de la connexion</translation>
+    </message>
+    <message>
+        <source>Echo Service: Service not selected</source>
+        <translation>Service Echo : Service non sélectionné</translation>
+    </message>
+    <message>
+        <source>Host:</source>
+        <translation>Hôte :</translation>
+    </message>
+    <message>
+        <source>Interval (s):</source>
+        <translation>Période (s) :</translation>
+    </message>
+    <message>
+        <source>Connection Check</source>
+        <translation>Vérification de la connexion</translation>
+    </message>
+    <message>
+        <source>Manual (Recommended for Windows 95 Users)</source>
+        <translation>Manuel (recommandé sous Windows 95)</translation>
+    </message>
+    <message>
+        <source>Automatic (Recommended for Windows NT Users)</source>
+        <translation>Automatique (recommandé sous Windows NT)</translation>
+    </message>
+    <message>
+        <source>Echo</source>
+        <translation>Echo</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>FTP</source>
+        <translation>FTP</translation>
+    </message>
+    <message>
+        <source>Telnet</source>
+        <translation>Telnet</translation>
+    </message>
+    <message>
+        <source>SMTP</source>
+        <translation>SMTP</translation>
+    </message>
+    <message>
+        <source>Time Server</source>
+        <translation>Serveur de temps</translation>
+    </message>
+    <message>
+        <source>All Services (Not Recommended)</source>
+        <translation>Tous les services (déconseillé)</translation>
+    </message>
+    <message>
+        <source>Tag Services</source>
+        <translation>Services de maintien</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>About Tethrin</source>
+        <translation>À propos de Tethrin</translation>
+    </message>
+    <message>
+        <source>Properties</source>
+        <translation>Propriétés</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Avancé</translation>
+    </message>
+</context>
+<context>
+    <name>HelpPage</name>
+    <message>
+        <source>Tethrin Help</source>
+        <translation>Aide de Tethrin</translation>
+    </message>
+</context>
+<context>
+    <name>HelpViewer</name>
+    <message>
+        <source>The help page could not be opened. It was looked for in:</source>
+        <translation>La page d&apos;aide n&apos;a pas pu être ouverte. Elle a été cherchée dans :</translation>
+    </message>
+</context>
+<context>
+    <name>Menus</name>
+    <message>
+        <source>Status</source>
+        <translation>État</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Aide</translation>
+    </message>
+    <message>
+        <source>About Tethrin</source>
+        <translation>À propos de Tethrin</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Quitter</translation>
+    </message>
+</context>
+<context>
+    <name>Services</name>
+    <message>
+        <source>Echo</source>
+        <translation>Echo</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>FTP</source>
+        <translation>FTP</translation>
+    </message>
+    <message>
+        <source>Telnet</source>
+        <translation>Telnet</translation>
+    </message>
+    <message>
+        <source>SMTP</source>
+        <translation>SMTP</translation>
+    </message>
+    <message>
+        <source>Time Server</source>
+        <translation>Serveur de temps</translation>
+    </message>
+</context>
+<context>
+    <name>Startup</name>
+    <message>
+        <source>tethrin: no display found; running without a window on Qt&apos;s offscreen platform</source>
+        <translation>tethrin : aucun affichage trouvé ; fonctionne sans fenêtre sur la plateforme offscreen de Qt</translation>
+    </message>
+    <message>
+        <source>tethrin: cannot make sure that only one copy runs (%1)</source>
+        <translation>tethrin : impossible de garantir qu&apos;une seule copie s&apos;exécute (%1)</translation>
+    </message>
+    <message>
+        <source>tethrin: later starts cannot reach this one (%1)</source>
+        <translation>tethrin : les lancements suivants ne pourront pas joindre celui-ci (%1)</translation>
+    </message>
+    <message>
+        <source>tethrin: already running in this desktop session; showing its status window</source>
+        <translation>tethrin : déjà lancé dans cette session de bureau ; affichage de sa fenêtre d&apos;état</translation>
+    </message>
+    <message>
+        <source>tethrin: already running in this desktop session, but %1</source>
+        <translation>tethrin : déjà lancé dans cette session de bureau, mais %1</translation>
+    </message>
+    <message>
+        <source>tethrin: the desktop has no notification area; the status window stays open instead</source>
+        <translation>tethrin : le bureau n&apos;a pas de zone de notification ; la fenêtre d&apos;état reste ouverte à la place</translation>
+    </message>
+</context>
+<context>
+    <name>StatusLines</name>
+    <message>
+        <source>%1 Service: %2</source>
+        <translation>Service %1 : %2</translation>
+    </message>
+    <message>
+        <source>Host: %1</source>
+        <translation>Hôte : %1</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Connecté</translation>
+    </message>
+</context>
+<context>
+    <name>StringTable</name>
+    <message>
+        <source>&amp;About Tethrin ...</source>
+        <translation>À &amp;propos de Tethrin ...</translation>
+    </message>
+    <message>
+        <source>Windows sockets initialization failed.</source>
+        <translation>L&apos;initialisation des Windows Sockets a échoué.</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>No host entered. Please enter a valid host.</source>
+        <translation>Aucun hôte saisi. Veuillez saisir un hôte valide.</translation>
+    </message>
+    <message>
+        <source>All timers are used up for the system. Please try again later.</source>
+        <translation>Tous les minuteurs du système sont utilisés. Veuillez réessayer plus tard.</translation>
+    </message>
+    <message>
+        <source>Tethrin - click once to start service</source>
+        <translation>Tethrin - un clic pour démarrer le service</translation>
+    </message>
+    <message>
+        <source>Tethrin - click once to stop service</source>
+        <translation>Tethrin - un clic pour arrêter le service</translation>
+    </message>
+    <message>
+        <source>Service not selected</source>
+        <translation>Service non sélectionné</translation>
+    </message>
+    <message>
+        <source>Sending data to </source>
+        <translation>Envoi de données à </translation>
+    </message>
+    <message>
+        <source>Receiving data from </source>
+        <translation>Réception de données de </translation>
+    </message>
+    <message>
+        <source>Tag service connected to </source>
+        <translation>Service de maintien connecté à </translation>
+    </message>
+    <message>
+        <source>No service available</source>
+        <translation>Aucun service disponible</translation>
+    </message>
+    <message>
+        <source>Tethrin could not save the settings to %1: %2. The settings in force are unchanged.</source>
+        <translation>Tethrin n&apos;a pas pu enregistrer les réglages dans %1 : %2. Les réglages en vigueur restent inchangés.</translation>
+    </message>
+    <message>
+        <source>Blocking call cancelled</source>
+        <translation>Appel bloquant annulé</translation>
+    </message>
+    <message>
+        <source>Winsock Error</source>
+        <translation>Erreur Winsock</translation>
+    </message>
+    <message>
+        <source>App version not supported by DLL</source>
+        <translation>Version de l&apos;application non prise en charge par la DLL</translation>
+    </message>
+    <message>
+        <source>No file descriptors available</source>
+        <translation>Aucun descripteur de fichier disponible</translation>
+    </message>
+    <message>
+        <source>Socket marked as non-blocking and SO_LINGER set not 0</source>
+        <translation>Socket non bloquant et SO_LINGER différent de 0</translation>
+    </message>
+    <message>
+        <source>Blocking operation in progress</source>
+        <translation>Opération bloquante en cours</translation>
+    </message>
+    <message>
+        <source>Descriptor is not a socket</source>
+        <translation>Le descripteur n&apos;est pas un socket</translation>
+    </message>
+    <message>
+        <source>Destination address required</source>
+        <translation>Adresse de destination requise</translation>
+    </message>
+    <message>
+        <source>Message size error</source>
+        <translation>Taille de message incorrecte</translation>
+    </message>
+    <message>
+        <source>Protocol wrong type for this socket</source>
+        <translation>Type de protocole incorrect pour ce socket</translation>
+    </message>
+    <message>
+        <source>Specified protocol not supported</source>
+        <translation>Protocole indiqué non pris en charge</translation>
+    </message>
+    <message>
+        <source>Operation not supported</source>
+        <translation>Opération non prise en charge</translation>
+    </message>
+    <message>
+        <source>Address family not supported</source>
+        <translation>Famille d&apos;adresses non prise en charge</translation>
+    </message>
+    <message>
+        <source>Address already in use</source>
+        <translation>Adresse déjà utilisée</translation>
+    </message>
+    <message>
+        <source>Address not available</source>
+        <translation>Adresse non disponible</translation>
+    </message>
+    <message>
+        <source>Network subsystem failed</source>
+        <translation>Défaillance du sous-système réseau</translation>
+    </message>
+    <message>
+        <source>Network unreachable</source>
+        <translation>Réseau inaccessible</translation>
+    </message>
+    <message>
+        <source>Network reset</source>
+        <translation>Connexion réinitialisée par le réseau</translation>
+    </message>
+    <message>
+        <source>Connection aborted</source>
+        <translation>Connexion interrompue</translation>
+    </message>
+    <message>
+        <source>Connection reset</source>
+        <translation>Connexion réinitialisée</translation>
+    </message>
+    <message>
+        <source>No buffer space available</source>
+        <translation>Aucun espace tampon disponible</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Non connecté</translation>
+    </message>
+    <message>
+        <source>Connection timed out</source>
+        <translation>Délai de connexion dépassé</translation>
+    </message>
+    <message>
+        <source>Connection refused</source>
+        <translation>Connexion refusée</translation>
+    </message>
+    <message>
+        <source>Host down</source>
+        <translation>Hôte hors service</translation>
+    </message>
+    <message>
+        <source>Host unreachable</source>
+        <translation>Hôte inaccessible</translation>
+    </message>
+    <message>
+        <source>Stale file handle</source>
+        <translation>Descripteur de fichier périmé</translation>
+    </message>
+    <message>
+        <source>Winsock not present or not responding</source>
+        <translation>Winsock absent ou ne répond pas</translation>
+    </message>
+    <message>
+        <source>Version of Winsock not supported</source>
+        <translation>Version de Winsock non prise en charge</translation>
+    </message>
+    <message>
+        <source>WSA Startup not initialized</source>
+        <translation>WSA Startup non initialisé</translation>
+    </message>
+    <message>
+        <source>Authoritive: Host not found</source>
+        <translation>Faisant autorité : hôte introuvable</translation>
+    </message>
+    <message>
+        <source>Non-authoritive: host not found or server failure</source>
+        <translation>Ne faisant pas autorité : hôte introuvable ou défaillance du serveur</translation>
+    </message>
+    <message>
+        <source>Non-recoverable: refused or not implemented</source>
+        <translation>Irrécupérable : refusé ou non implémenté</translation>
+    </message>
+    <message>
+        <source>Valid name, no data record for type</source>
+        <translation>Nom valide, aucun enregistrement de ce type</translation>
+    </message>
+    <message>
+        <source>Winsock error not defined</source>
+        <translation>Erreur Winsock non définie</translation>
+    </message>
+    <message>
+        <source>PF address not supported</source>
+        <translation>Adresse PF non prise en charge</translation>
+    </message>
+    <message>
+        <source>Please enter an integer between %1 and %2.</source>
+        <translation>Veuillez saisir un nombre entier compris entre %1 et %2.</translation>
+    </message>
+    <message>
+        <source>Please enter a positive integer.</source>
+        <translation>Veuillez saisir un nombre entier positif.</translation>
+    </message>
+</context>
+</TS>

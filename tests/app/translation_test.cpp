@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program's texts in the language of the locale this run was started under (LANG; the C
+// library's locale compiled by the test set-up): the tray menu, the Options sheet's title, pages
+// and standard buttons, an error text and its status line, the help window's title, and the
+// data that no language changes. Under C every text is the English one.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <algorithm>
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/keepalive_dlg.h"
+#include "res/help_page.h"
+#include "res/resource.h"
+#include "services/tag_services.h"
+#include "settings/profile_keys.h"
+#include "status_texts/status_lines.h"
+#include "status_texts/winsock_error.h"
+#include "system/help_window.h"
+#include "system/translations.h"
+#include "tests/support/file_text.h"
+#include "tests/support/modal_driver.h"
+#include "winapi/menu.h"
+#include "winapi/resource_text.h"
+#include "winapi/string_table.h"
+#include "winapi/win_app.h"
+
+namespace {
+
+struct Language {
+    std::string locale;  // what LANG says
+    std::vector<std::string> trayMenu;
+    std::vector<std::string> systemMenu;  // its standard entries, Qt's words
+    std::string sheetTitle;
+    std::vector<std::string> pages;
+    std::vector<std::string> sheetButtons;
+    std::string refused;  // the text of 10061
+    std::string refusedLine;
+    std::string helpTitle;
+};
+
+const Language kLanguages[] = {
+    {"C",
+     {"Status", "Options", "Help", "About Tethrin", "Exit"},
+     {"&Move", "&Close"},
+     "Options",
+     {"Properties", "Advanced"},
+     {"OK", "Cancel", "&Apply", "Help"},
+     "Connection refused",
+     "Echo Service: Connection refused",
+     "Tethrin Help"},
+    {"de_DE.UTF-8",
+     {"Status", "Optionen", "Hilfe", "\u00DCber Tethrin", "Beenden"},
+     {"Ver&schieben", "Schl&ie\u00DFen"},
+     "Optionen",
+     {"Eigenschaften", "Erweitert"},
+     {"OK", "Abbrechen", "Anwenden", "Hilfe"},
+     "Verbindung abgelehnt",
+     "Echo-Dienst: Verbindung abgelehnt",
+     "Tethrin-Hilfe"},
+    {"fr_FR.UTF-8",
+     {"\u00C9tat", "Options", "Aide", "\u00C0 propos de Tethrin", "Quitter"},
+     {"&D\u00E9placer", "&Fermer"},
+     "Options",
+     {"Propri\u00E9t\u00E9s", "Avanc\u00E9"},
+     {"OK", "Annuler", "Appliquer", "Aide"},
+     "Connexion refus\u00E9e",
+     "Service Echo : Connexion refus\u00E9e",
+     "Aide de Tethrin"},
+};
+
+const Language* Expected() {
+    const char* lang = std::getenv("LANG");
+    for (const Language& language : kLanguages) {
+        if (lang != nullptr && language.locale == lang) {
+            return &language;
+        }
+    }
+    return nullptr;
+}
+
+// What the program does at its start: the user's translations, for every text from then on.
+class ProgramTranslations : public testing::Environment {
+public:
+    void SetUp() override {
+        LoadTranslations(TETHRIN_PROGRAM);
+        SetTextTranslator(&TranslatedText);
+        InstallTranslations();
+    }
+    void TearDown() override { SetTextTranslator(nullptr); }
+};
+
+[[maybe_unused]] testing::Environment* const translations =
+    testing::AddGlobalTestEnvironment(new ProgramTranslations);
+
+class Translation : public testing::Test {
+protected:
+    void SetUp() override {
+        m_language = Expected();
+        ASSERT_NE(m_language, nullptr) << "run under LANG=C, de_DE.UTF-8 or fr_FR.UTF-8";
+        // A main window that stays stopped: nothing is probed.
+        AfxGetApp()->WriteProfileInt(kSectionProperties, kKeyAutomatic, 0);
+    }
+    const Language* m_language = nullptr;
+};
+
+// The C library took the locale too (the set-up compiled it), as it does for the program.
+TEST_F(Translation, TheLocaleOfTheRunIsInForce) {
+    EXPECT_EQ(std::setlocale(LC_MESSAGES, nullptr), m_language->locale);
+}
+
+// The texts with their separators left out.
+std::vector<std::string> TextsOf(const CMenu& menu) {
+    std::vector<std::string> texts;
+    for (const CMenu::Item& item : menu.Items()) {
+        if ((item.flags & MF_SEPARATOR) == 0) {
+            texts.push_back(item.text);
+        }
+    }
+    return texts;
+}
+
+TEST_F(Translation, TheTrayMenuAndTheStatusWindowsMenu) {
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_TRAY_MENU));
+    EXPECT_EQ(TextsOf(*menu.GetSubMenu(0)), m_language->trayMenu);
+
+    auto* dlg = new CKeepAliveDlg(nullptr);
+    std::vector<std::string> standard = TextsOf(*dlg->GetSystemMenu(FALSE));
+    standard.resize(std::min(standard.size(), m_language->systemMenu.size()));
+    EXPECT_EQ(standard, m_language->systemMenu);
+    dlg->OnExit();
+}
+
+// The sheet as the Options command shows it, Qt's standard buttons in the same language.
+TEST_F(Translation, TheOptionsSheetsTitlePagesAndButtons) {
+    auto* dlg = new CKeepAliveDlg(nullptr);
+    std::string title;
+    std::vector<std::string> pages;
+    std::vector<std::string> buttons;
+    {
+        ModalDriver driver({[&](QWidget* sheet) {
+            title = sheet->windowTitle().toStdString();
+            const auto* tabs = sheet->findChild<QTabWidget*>();
+            for (int i = 0; tabs != nullptr && i < tabs->count(); ++i) {
+                pages.push_back(tabs->tabText(i).toStdString());
+            }
+            for (const auto* button : sheet->findChildren<QPushButton*>()) {
+                buttons.push_back(button->text().toStdString());
+            }
+            user::Press(sheet, m_language->sheetButtons[1].c_str());
+        }});
+        dlg->OnOptions();
+    }
+    dlg->OnExit();
+    EXPECT_EQ(title, m_language->sheetTitle);
+    EXPECT_EQ(pages, m_language->pages);
+    EXPECT_EQ(buttons, m_language->sheetButtons);
+}
+
+// Each page's texts whole in the template's fixed places: a longer translation is cut off nowhere.
+TEST_F(Translation, EveryTextOnTheSheetsPagesFitsItsControl) {
+    auto* dlg = new CKeepAliveDlg(nullptr);
+    std::vector<std::string> cut;
+    const auto measure = [&cut](const QWidget* page) {
+        for (const auto* label : page->findChildren<QLabel*>()) {
+            if (label->fontMetrics().horizontalAdvance(label->text()) > label->width()) {
+                cut.push_back(label->text().toStdString());
+            }
+        }
+        for (const auto* button : page->findChildren<QAbstractButton*>()) {
+            if (!qobject_cast<const QPushButton*>(button) &&
+                button->sizeHint().width() > button->width()) {
+                cut.push_back(button->text().toStdString());
+            }
+        }
+        for (const auto* group : page->findChildren<QGroupBox*>()) {
+            if (group->fontMetrics().horizontalAdvance(group->title()) > group->width()) {
+                cut.push_back(group->title().toStdString());
+            }
+        }
+    };
+    {
+        ModalDriver driver({[&](QWidget* sheet) {
+            auto* tabs = sheet->findChild<QTabWidget*>();
+            for (int i = 0; tabs != nullptr && i < tabs->count(); ++i) {
+                user::ChooseTab(sheet, i);
+                measure(tabs->widget(i));
+            }
+            user::Press(sheet, m_language->sheetButtons[1].c_str());
+        }});
+        dlg->OnOptions();
+    }
+    dlg->OnExit();
+    EXPECT_EQ(cut, std::vector<std::string>{});
+}
+
+TEST_F(Translation, AnErrorTextAndItsStatusLine) {
+    EXPECT_EQ(CWinsockError().GetErrorText(10061), m_language->refused);
+    EXPECT_EQ(ErrorLine(Echo, 10061), m_language->refusedLine);
+}
+
+// The help window takes the page's title, which is the one marked for translation.
+TEST_F(Translation, TheHelpWindowsTitle) {
+    HelpWindow window;
+    ASSERT_TRUE(window.Show(TETHRIN_HELP_PAGE));
+    std::string shown;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* browser = qobject_cast<QTextBrowser*>(widget); browser != nullptr) {
+            EXPECT_EQ(browser->documentTitle().toStdString(), kHelpPageTitle);
+            shown = browser->windowTitle().toStdString();
+        }
+    }
+    EXPECT_EQ(shown, m_language->helpTitle);
+}
+
+// Data is the same in every language: what the probes send, the default host, the name, and the
+// settings file's sections and keys as an OK of the sheet writes them.
+TEST_F(Translation, DataAndTheSettingsFileAreTheSameInEveryLanguage) {
+    EXPECT_EQ(LoadString(IDS_PROBE_PAYLOAD), "012345abcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(LoadString(IDS_DEFAULT_HOST), "localhost");
+    EXPECT_EQ(LoadString(AFX_IDS_APP_TITLE), "Tethrin");
+
+    auto* dlg = new CKeepAliveDlg(nullptr);
+    {
+        ModalDriver driver({[this](QWidget* sheet) {
+            user::ChooseTab(sheet, 1);
+            user::Press(sheet, m_language->sheetButtons[0].c_str());
+        }});
+        dlg->OnOptions();
+    }
+    dlg->OnExit();
+    const std::string file = ReadWholeFile(AfxGetApp()->ProfilePath());
+    for (const char* line :
+         {"[Properties]\n", "Default Host=localhost\n", "Automatic=0\n", "[Hosts]\n",
+          "Host0=localhost\n", "[Advanced]\n", "Echo=1\n", "Time Server=0\n", "All Services=0\n"}) {
+        EXPECT_NE(file.find(line), std::string::npos) << line << " in:\n" << file;
+    }
+}
+
+}  // namespace
