@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Tests only: replacements of a settings file that fail at a chosen step, and their count.
+// Tests only: replacements of a file (the settings file, the history) that fail at a chosen step,
+// and the count of the settings file's replacements.
 #pragma once
 
 // The steps of a write that a test can make fail.
