@@ -3,7 +3,6 @@
 // settings file (or says why it could not), and restarts or stops the service by what the file
 // holds then.
 #include <cstring>
-#include <string_view>
 
 #include "app/interval.h"
 #include "app/keepalive_dlg.h"
@@ -12,6 +11,7 @@
 #include "settings/options_prop_sheet.h"
 #include "settings/profile_keys.h"
 #include "system/profile_file.h"
+#include "system/text_substitute.h"
 #include "system/user_paths.h"
 #include "winapi/message_box.h"
 #include "winapi/win_app.h"
@@ -26,12 +26,6 @@ CString ShownPath(const std::string& path) {
         return std::string("~").append(path, home.size());
     }
     return path;
-}
-
-void Substitute(CString& text, std::string_view mark, const CString& value) {
-    if (const std::size_t at = text.find(mark); at != CString::npos) {
-        text.replace(at, mark.size(), value);
-    }
 }
 
 // One run of the sheet; what its OK wrote is stored whole or not at all.

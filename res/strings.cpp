@@ -25,6 +25,18 @@ constexpr std::array kStrings{
     StringResource{IDS_SETTINGS_NOT_SAVED,
                    "Tethrin could not save the settings to %1: %2. The settings in force are "
                    "unchanged."},
+    StringResource{IDS_TIP_TIMES, "Last %1 · average %2 · %3 of %4 failed in the last hour"},
+    StringResource{IDS_TIP_FAILURES_ONLY, "%1 of %2 failed in the last hour"},
+    StringResource{IDS_MILLISECONDS, "%1 ms"},
+    StringResource{IDS_HISTORY_MENU, "&History…"},
+    StringResource{IDS_HISTORY_CAPTION, "Tethrin History"},
+    StringResource{IDS_HISTORY_SPAN, "&Show:"},
+    StringResource{IDS_HISTORY_LAST_HOUR, "Last hour"},
+    StringResource{IDS_HISTORY_LAST_DAY, "Last day"},
+    StringResource{IDS_HISTORY_LAST_WEEK, "Last week"},
+    StringResource{IDS_HISTORY_AVAILABILITY, "%1: %2 available"},
+    StringResource{IDS_HISTORY_NO_CONVERSATIONS, "%1: no conversations in this span"},
+    StringResource{IDS_HISTORY_NONE_SELECTED, "No service is selected."},
     StringResource{AFX_IDS_APP_TITLE, "Tethrin"},
     // Winsock error texts, spelled as the system has them.
     StringResource{0xE001, "Blocking call cancelled"},

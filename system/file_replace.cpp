@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "system/file_descriptor.h"
+#include "system/file_replace_testing.h"
 #include "system/file_write.h"
-#include "system/profile_replace_testing.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr int kNoFailure = -1;
 std::atomic<int> g_failingStep{kNoFailure};
 
 // True, with errno set, where a test has made this step of a write fail.
-bool FailsHere(ProfileWriteStep step) {
+bool FailsHere(FileWriteStep step) {
     if (g_failingStep.load(std::memory_order_relaxed) != static_cast<int>(step)) {
         return false;
     }
@@ -94,7 +94,7 @@ FileDescriptor LockWrites(const std::string& target, const std::optional<Owner>&
         return lock;
     }
     GiveTo(lock.get(), owner);
-    if (FailsHere(ProfileWriteStep::Lock)) {
+    if (FailsHere(FileWriteStep::Lock)) {
         return FileDescriptor(-1);
     }
     for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -114,7 +114,7 @@ FileDescriptor LockWrites(const std::string& target, const std::optional<Owner>&
 class TemporaryFile {
 public:
     TemporaryFile(const std::string& target, mode_t mode) : m_path(Beside(target, ".new")) {
-        if (FailsHere(ProfileWriteStep::Create) ||
+        if (FailsHere(FileWriteStep::Create) ||
             (::unlink(m_path.c_str()) != 0 && errno != ENOENT)) {
             m_error = errno;
             return;
@@ -142,17 +142,17 @@ public:
     // failed sync is never followed by the rename.
     int Commit(const std::string& target) {
         const int fd = std::exchange(m_fd, -1);
-        int error = FailsHere(ProfileWriteStep::Sync) || ::fsync(fd) != 0 ? errno : 0;
+        int error = FailsHere(FileWriteStep::Sync) || ::fsync(fd) != 0 ? errno : 0;
         if (::close(fd) != 0 && error == 0) {
             error = errno;
         }
-        if (error == 0 && FailsHere(ProfileWriteStep::Close)) {
+        if (error == 0 && FailsHere(FileWriteStep::Close)) {
             error = errno;
         }
         if (error != 0) {
             return error;
         }
-        if (FailsHere(ProfileWriteStep::Rename) || ::rename(m_path.c_str(), target.c_str()) != 0) {
+        if (FailsHere(FileWriteStep::Rename) || ::rename(m_path.c_str(), target.c_str()) != 0) {
             return errno;
         }
         m_renamed = true;
@@ -231,7 +231,7 @@ int ReplaceFileText(const std::string& path, const std::function<void(std::strin
         GiveTo(temporary.fd(), owner);
     }
     edit(text);
-    if (FailsHere(ProfileWriteStep::Write) || !WriteAll(temporary.fd(), text)) {
+    if (FailsHere(FileWriteStep::Write) || !WriteAll(temporary.fd(), text)) {
         return errno;
     }
     if (const int error = temporary.Commit(target); error != 0) {
@@ -244,10 +244,10 @@ int ReplaceFileText(const std::string& path, const std::function<void(std::strin
     return 0;
 }
 
-ScopedProfileWriteFailure::ScopedProfileWriteFailure(ProfileWriteStep step) {
+ScopedFileWriteFailure::ScopedFileWriteFailure(FileWriteStep step) {
     g_failingStep.store(static_cast<int>(step));
 }
 
-ScopedProfileWriteFailure::~ScopedProfileWriteFailure() {
+ScopedFileWriteFailure::~ScopedFileWriteFailure() {
     g_failingStep.store(kNoFailure);
 }

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The link's history: every result goes into its minute, each line's tooltip says what the last
+// hour was like, the minutes ended are written at a pass (never on a timer of their own), and the
+// History window shows it all.
+#include <QString>
+#include <QWidget>
+#include <cstdio>
+#include <cstring>
+
+#include "app/keepalive_dlg.h"
+#include "history/history_window.h"
+#include "probes/response_times.h"
+#include "settings/profile_keys.h"
+#include "status_texts/response_time_tip.h"
+#include "system/history_file.h"
+#include "system/user_paths.h"
+#include "winapi/win_app.h"
+
+namespace {
+
+std::vector<std::string_view> ServiceNamesInFile() {
+    std::vector<std::string_view> names;
+    for (const TagServiceInfo& row : kTagServices) {
+        names.emplace_back(row.portLookupName);
+    }
+    return names;
+}
+
+}  // namespace
+
+BOOL CKeepAliveDlg::KeepsHistory() const {
+    return AfxGetApp()->GetProfileInt(kSectionHistory, kKeyKeep, kKeepDefault) != 0 ? TRUE : FALSE;
+}
+
+void CKeepAliveDlg::StartHistory() {
+    m_pHistory =
+        std::make_unique<KeptHistory>(StateHome() + "/tethrin/history.csv", ServiceNamesInFile());
+    m_pHistoryWindow = std::make_unique<HistoryWindow>(m_pHistory->history(), [this] {
+        std::vector<int> selected;
+        for (int i = 0; i < kTagServiceCount; ++i) {
+            if (IsSelected(i)) {
+                selected.push_back(i);
+            }
+        }
+        return selected;
+    });
+    ReportHistoryTrouble(m_pHistory->Start(WallClock::now(), KeepsHistory() != FALSE));
+}
+
+void CKeepAliveDlg::ReportHistoryTrouble(const KeptHistory::Trouble& trouble) {
+    const char* path = m_pHistory->path().c_str();
+    if (!trouble.keptAside.empty()) {
+        std::fprintf(stderr,
+                     "tethrin: %s is not a history this program can read; it is kept as %s and a "
+                     "new one begun\n",
+                     path, trouble.keptAside.c_str());
+    }
+    if (trouble.readError != 0) {
+        std::fprintf(stderr, "tethrin: cannot read the history %s (%s)\n", path,
+                     std::strerror(trouble.readError));
+    }
+    // Said once, not at every minute of a full disk; said again after a write that worked.
+    if (trouble.writeError != 0 && !m_bHistoryWriteFailed) {
+        std::fprintf(stderr, "tethrin: cannot write the history to %s (%s)\n", path,
+                     std::strerror(trouble.writeError));
+    }
+    m_bHistoryWriteFailed = trouble.writeError != 0 ? TRUE : FALSE;
+}
+
+void CKeepAliveDlg::RecordInHistory(int service, LPARAM lParam) {
+    const std::optional<ResponseTime> time = TakeResponseTime(static_cast<TagService>(service));
+    if (!m_pHistory) {
+        return;
+    }
+    const WallClock::time_point now = WallClock::now();
+    LinkHistory& history = m_pHistory->history();
+    history.Add(service, now, LOWORD(lParam) == 1, HIWORD(lParam), time);
+    if (QWidget* line = m_stStatus[service].GetWidget()) {
+        line->setToolTip(QString::fromStdString(ResponseTimeTip(history.LastHour(service, now))));
+    }
+    m_pHistoryWindow->HistoryChanged();
+}
+
+void CKeepAliveDlg::KeepHistoryAtPass() {
+    if (m_pHistory) {
+        ReportHistoryTrouble(
+            m_pHistory->AtPass(WallClock::now(), [this] { return KeepsHistory() != FALSE; }));
+    }
+}
+
+void CKeepAliveDlg::EndHistory() {
+    if (m_pHistory) {
+        ReportHistoryTrouble(m_pHistory->AtExit(KeepsHistory() != FALSE));
+    }
+    m_pHistoryWindow.reset();
+}
+
+void CKeepAliveDlg::OnHistory() {
+    if (m_pHistoryWindow) {
+        m_pHistoryWindow->Show();
+    }
+}
