@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -63,8 +64,10 @@ void LinkHistory::Add(int service, WallClock::time_point at, bool completed, int
     const MinuteNumber minute = MinuteOf(at);
     std::optional<OpenMinute>& open = m_open[index];
     if (open && open->minute != minute) {
-        // The clock moved on (or back) between passes: the minute is over all the same.
-        Keep(RowOf(service, *open));
+        // The clock moved on (or back) before a pass ended the minute: it is over all the same,
+        // and the next pass hands it on with the others.
+        m_endedSincePass.push_back(RowOf(service, *open));
+        Keep(m_endedSincePass.back());
         open.reset();
     }
     if (!open) {
@@ -123,33 +126,29 @@ void LinkHistory::DropBefore(MinuteNumber first) {
 
 std::vector<MinuteRow> LinkHistory::EndMinutesBefore(WallClock::time_point now) {
     const MinuteNumber current = MinuteOf(now);
-    std::vector<MinuteRow> ended;
+    std::vector<MinuteRow> ended = std::exchange(m_endedSincePass, {});
     for (std::size_t i = 0; i < m_open.size(); ++i) {
         if (m_open[i] && m_open[i]->minute != current) {
             ended.push_back(RowOf(static_cast<int>(i), *m_open[i]));
+            Keep(ended.back());
             m_open[i].reset();
         }
     }
     std::sort(ended.begin(), ended.end(), Earlier);
-    for (const MinuteRow& row : ended) {
-        Keep(row);
-    }
     DropBefore(current > kKeptMinutes ? current - kKeptMinutes : 0);
     return ended;
 }
 
 std::vector<MinuteRow> LinkHistory::EndAllMinutes() {
-    std::vector<MinuteRow> ended;
+    std::vector<MinuteRow> ended = std::exchange(m_endedSincePass, {});
     for (std::size_t i = 0; i < m_open.size(); ++i) {
         if (m_open[i]) {
             ended.push_back(RowOf(static_cast<int>(i), *m_open[i]));
+            Keep(ended.back());
             m_open[i].reset();
         }
     }
     std::sort(ended.begin(), ended.end(), Earlier);
-    for (const MinuteRow& row : ended) {
-        Keep(row);
-    }
     return ended;
 }
 

@@ -95,6 +95,7 @@ private:
     std::deque<MinuteRow> m_rows;
     std::vector<std::optional<OpenMinute>> m_open;
     std::vector<std::optional<ResponseMicros>> m_last;
+    std::vector<MinuteRow> m_endedSincePass;
 };
 
 // Two rows of the same service and minute as one.
