@@ -34,8 +34,12 @@ long long NiceCeiling(long long us) {
 QString TimeLabel(MinuteNumber minute, MinuteNumber span) {
     const QDateTime at = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(minute) * 60);
     const QLocale locale;
-    return span <= 24 * 60 ? locale.toString(at.time(), QLocale::ShortFormat)
-                           : locale.toString(at, QLocale::ShortFormat);
+    // Minutes are all the chart has: a locale's seconds would always read 00.
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    time.remove(QStringLiteral(":ss"));
+    return span <= 24 * 60 ? locale.toString(at.time(), time)
+                           : locale.toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                                 locale.toString(at.time(), time);
 }
 
 }  // namespace
@@ -140,8 +144,8 @@ void HistoryChart::paintEvent(QPaintEvent*) {
             QPen(colours.color(QPalette::Mid), 1, line == 0 ? Qt::SolidLine : Qt::DotLine));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter.setPen(colours.color(QPalette::WindowText));
-        const QString label =
-            QString::fromStdString(MillisecondsText(ResponseMicros(scale * line / 2)));
+        const QString label = QString::fromStdString(
+            line == 0 ? "0" : MillisecondsText(ResponseMicros(scale * line / 2)));
         painter.drawText(QRectF(0, y - metrics.height() / 2, plot.left() - kGap, metrics.height()),
                          Qt::AlignRight | Qt::AlignVCenter, label);
     }
