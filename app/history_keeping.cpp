@@ -2,10 +2,12 @@
 // The link's history: every result goes into its minute, each line's tooltip says what the last
 // hour was like, the minutes ended are written at a pass (never on a timer of their own), and the
 // History window shows it all.
+#include <QEvent>
 #include <QString>
 #include <QWidget>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "app/keepalive_dlg.h"
 #include "history/history_window.h"
@@ -26,7 +28,33 @@ std::vector<std::string_view> ServiceNamesInFile() {
     return names;
 }
 
+// Brings a line's tooltip up to date as it is asked for: the last hour moves on between results,
+// and a service no longer probed has none.
+class TipOnDemand final : public QObject {
+public:
+    TipOnDemand(QWidget* line, std::function<QString()> tip)
+        : QObject(line), m_tip(std::move(tip)) {
+        line->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) {
+            static_cast<QWidget*>(watched)->setToolTip(m_tip());
+        }
+        return false;
+    }
+
+private:
+    std::function<QString()> m_tip;
+};
+
 }  // namespace
+
+QString CKeepAliveDlg::LineTip(int service) const {
+    return QString::fromStdString(
+        ResponseTimeTip(m_pHistory->history().LastHour(service, WallClock::now())));
+}
 
 BOOL CKeepAliveDlg::KeepsHistory() const {
     return AfxGetApp()->GetProfileInt(kSectionHistory, kKeyKeep, kKeepDefault) != 0 ? TRUE : FALSE;
@@ -45,6 +73,11 @@ void CKeepAliveDlg::StartHistory() {
         return selected;
     });
     ReportHistoryTrouble(m_pHistory->Start(WallClock::now(), KeepsHistory() != FALSE));
+    for (int i = 0; i < kTagServiceCount; ++i) {
+        if (QWidget* line = m_stStatus[i].GetWidget()) {
+            new TipOnDemand(line, [this, i] { return LineTip(i); });
+        }
+    }
 }
 
 void CKeepAliveDlg::ReportHistoryTrouble(const KeptHistory::Trouble& trouble) {
@@ -72,11 +105,9 @@ void CKeepAliveDlg::RecordInHistory(int service, LPARAM lParam) {
     if (!m_pHistory) {
         return;
     }
-    const WallClock::time_point now = WallClock::now();
-    LinkHistory& history = m_pHistory->history();
-    history.Add(service, now, LOWORD(lParam) == 1, HIWORD(lParam), time);
+    m_pHistory->history().Add(service, WallClock::now(), LOWORD(lParam) == 1, HIWORD(lParam), time);
     if (QWidget* line = m_stStatus[service].GetWidget()) {
-        line->setToolTip(QString::fromStdString(ResponseTimeTip(history.LastHour(service, now))));
+        line->setToolTip(LineTip(service));
     }
     m_pHistoryWindow->HistoryChanged();
 }

@@ -14,6 +14,7 @@
 
 class CTrayIcon;
 class HistoryWindow;
+class QString;
 
 // The main window's two timers: one pass of probes at a start, then one per interval.
 inline constexpr UINT kStartTimer = 1;
@@ -102,5 +103,7 @@ private:
     void EndHistory();
     BOOL KeepsHistory() const;
     void ReportHistoryTrouble(const KeptHistory::Trouble& trouble);
+    // What the service's line tells of its last hour when the pointer rests on it.
+    QString LineTip(int service) const;
     BOOL m_bHistoryWriteFailed;
 };

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -34,6 +35,7 @@
 #include "tests/support/file_text.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/process_events.h"
+#include "tests/support/qt_messages.h"
 #include "tests/support/recording_tray.h"
 #include "winapi/message_box.h"
 #include "winapi/message_box_testing.h"
@@ -347,8 +349,17 @@ TEST_F(MainWindow, AResultsTimeIsInItsLinesTooltipAndItsMinuteInTheHistoryFile) 
         Open();
         ASSERT_TRUE(ProcessEventsUntil(
             [&] { return m_dlg->m_stStatus[Echo].GetWindowText() == "Echo Service: Connected"; }));
-        const QString shown = m_dlg->m_stStatus[Echo].GetWidget()->toolTip();
+        QWidget* line = m_dlg->m_stStatus[Echo].GetWidget();
+        const QString shown = line->toolTip();
         EXPECT_TRUE(tip.match(shown).hasMatch()) << shown.toStdString();
+        // Asked for again when the pointer rests on the line: still the hour's figures.
+        line->setToolTip(QString());
+        {
+            ExpectedQtWarning raise("does not support raise()");  // the tip's, offscreen
+            QHelpEvent rest(QEvent::ToolTip, QPoint(1, 1), line->mapToGlobal(QPoint(1, 1)));
+            QCoreApplication::sendEvent(line, &rest);
+        }
+        EXPECT_EQ(line->toolTip(), shown);
         EXPECT_TRUE(m_dlg->m_stStatus[Discard].GetWidget()->toolTip().isEmpty());
         Exit();
         const std::string text = ReadWholeFile(path);
