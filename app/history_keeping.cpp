@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The link's history: every result goes into its minute, each line's tooltip says what the last
-// hour was like, the minutes ended are written at a pass (never on a timer of their own), and the
-// History window shows it all.
+// hour was like (worked out when the pointer rests on it, not at every result), the minutes ended
+// are written at a pass (never on a timer of their own), and the History window shows it all.
 #include <QEvent>
 #include <QString>
 #include <QWidget>
@@ -106,9 +106,6 @@ void CKeepAliveDlg::RecordInHistory(int service, LPARAM lParam) {
         return;
     }
     m_pHistory->history().Add(service, WallClock::now(), LOWORD(lParam) == 1, HIWORD(lParam), time);
-    if (QWidget* line = m_stStatus[service].GetWidget()) {
-        line->setToolTip(LineTip(service));
-    }
     m_pHistoryWindow->HistoryChanged();
 }
 

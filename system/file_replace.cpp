@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <optional>
 #include <utility>
 
 #include "system/file_descriptor.h"
@@ -56,28 +55,6 @@ int ResolveLinks(std::string& path) {
     return ELOOP;
 }
 
-struct Owner {
-    uid_t uid;
-    gid_t gid;
-};
-
-// Whom the files made in the folder must belong to: root writing in another user's folder makes
-// them that user's, or the user could never write again. None for anyone else, whose files are
-// their own.
-std::optional<Owner> OwnerOfNewFiles(const std::string& folder) {
-    struct stat st {};
-    if (::geteuid() != 0 || ::stat(folder.c_str(), &st) != 0 || st.st_uid == 0) {
-        return std::nullopt;
-    }
-    return Owner{st.st_uid, st.st_gid};
-}
-
-void GiveTo(int fd, const std::optional<Owner>& owner) {
-    if (owner) {
-        [[maybe_unused]] const int failed = ::fchown(fd, owner->uid, owner->gid);
-    }
-}
-
 // A name beside the target, hidden, as ".tethrin.INI.lock" is beside "tethrin.INI".
 std::string Beside(const std::string& target, const char* suffix) {
     const std::size_t nameBegins = target.rfind('/') + 1;  // 0 when there is no folder part
@@ -87,13 +64,13 @@ std::string Beside(const std::string& target, const char* suffix) {
 // Holds the lock that serialises writes to the target across processes until it goes; the
 // kernel releases it however the process ends. The lock file is empty and stays. Invalid, with
 // errno set, when it cannot be had.
-FileDescriptor LockWrites(const std::string& target, const std::optional<Owner>& owner) {
+FileDescriptor LockWrites(const std::string& target, const std::string& folder) {
     FileDescriptor lock(::open(Beside(target, ".lock").c_str(),
                                O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600));
     if (!lock.valid()) {
         return lock;
     }
-    GiveTo(lock.get(), owner);
+    GiveToFoldersOwner(lock.get(), folder);
     if (FailsHere(FileWriteStep::Lock)) {
         return FileDescriptor(-1);
     }
@@ -201,8 +178,7 @@ int ReplaceFileText(const std::string& path, const std::function<void(std::strin
     if (!MakeFolders(folder, 0700)) {
         return errno;
     }
-    const std::optional<Owner> owner = OwnerOfNewFiles(folder);
-    const FileDescriptor lock = LockWrites(target, owner);
+    const FileDescriptor lock = LockWrites(target, folder);
     if (!lock.valid()) {
         return errno;
     }
@@ -228,7 +204,7 @@ int ReplaceFileText(const std::string& path, const std::function<void(std::strin
             [[maybe_unused]] const int failed = ::fchown(temporary.fd(), st.st_uid, st.st_gid);
         }
     } else {
-        GiveTo(temporary.fd(), owner);
+        GiveToFoldersOwner(temporary.fd(), folder);
     }
     edit(text);
     if (FailsHere(FileWriteStep::Write) || !WriteAll(temporary.fd(), text)) {

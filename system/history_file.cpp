@@ -105,6 +105,7 @@ int KeptHistory::Append(const std::vector<MinuteRow>& rows) {
     }
     std::string text;
     if (st.st_size == 0) {
+        GiveToFoldersOwner(file.get(), FolderOf(m_path));
         text.append(kHistoryHeader).append("\n");
     }
     for (const MinuteRow& row : rows) {

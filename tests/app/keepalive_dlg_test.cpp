@@ -349,18 +349,19 @@ TEST_F(MainWindow, AResultsTimeIsInItsLinesTooltipAndItsMinuteInTheHistoryFile) 
         Open();
         ASSERT_TRUE(ProcessEventsUntil(
             [&] { return m_dlg->m_stStatus[Echo].GetWindowText() == "Echo Service: Connected"; }));
-        QWidget* line = m_dlg->m_stStatus[Echo].GetWidget();
-        const QString shown = line->toolTip();
-        EXPECT_TRUE(tip.match(shown).hasMatch()) << shown.toStdString();
-        // Asked for again when the pointer rests on the line: still the hour's figures.
-        line->setToolTip(QString());
-        {
+        // The pointer rests on the line: the tip is the hour's figures.
+        const auto restOn = [](QWidget* line) {
             ExpectedQtWarning raise("does not support raise()");  // the tip's, offscreen
             QHelpEvent rest(QEvent::ToolTip, QPoint(1, 1), line->mapToGlobal(QPoint(1, 1)));
             QCoreApplication::sendEvent(line, &rest);
-        }
-        EXPECT_EQ(line->toolTip(), shown);
-        EXPECT_TRUE(m_dlg->m_stStatus[Discard].GetWidget()->toolTip().isEmpty());
+            return line->toolTip();
+        };
+        const QString shown = restOn(m_dlg->m_stStatus[Echo].GetWidget());
+        EXPECT_TRUE(tip.match(shown).hasMatch()) << shown.toStdString();
+        QWidget* discard = m_dlg->m_stStatus[Discard].GetWidget();
+        QHelpEvent rest(QEvent::ToolTip, QPoint(1, 1), discard->mapToGlobal(QPoint(1, 1)));
+        QCoreApplication::sendEvent(discard, &rest);
+        EXPECT_TRUE(discard->toolTip().isEmpty());
         Exit();
         const std::string text = ReadWholeFile(path);
         if (keep == 0) {

@@ -4,7 +4,9 @@
 #include "system/history_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -175,6 +177,23 @@ TEST_F(HistoryFile, KeptOffNothingIsReadOrWrittenAndKeepIsAskedOnlyWhenAMinuteEn
     EXPECT_EQ(ReadWholeFile(m_path), earlier +
                                          "2027-01-01T12:00:00Z,echo,1,0,0.900,0.900,0.900,0\n"
                                          "2027-01-01T12:01:00Z,echo,1,0,0.700,0.700,0.700,0\n");
+}
+
+// Root (sudo tethrin) in a user's folder: the history stays the user's to write.
+TEST_F(HistoryFile, MadeByRootInAUsersFolderItIsTheUsers) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root";
+    }
+    constexpr uid_t kUser = 4321;
+    fs::create_directories(m_folder);
+    ASSERT_EQ(::chown(m_folder.c_str(), kUser, kUser), 0);
+    KeptHistory kept(m_path, kNames);
+    kept.Start(kNoon, true);
+    TwoMinutes(kept.history());
+    ASSERT_EQ(kept.AtPass(kNoon + minutes(5), kKeep).writeError, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(m_path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kUser);
 }
 
 }  // namespace
