@@ -301,7 +301,7 @@ void BetweenPasses(const char* where, bool keepHistory, int windowSeconds, Launc
     const auto after = ContextSwitches(program->Pid());
     const bool passed = echo.Finished(0).size() > 1;
     long rows = -1;
-    if (keepHistory && !echo.Finished(2, 30s).empty()) {
+    if (keepHistory && !echo.Finished(2, 70s).empty()) {
         for (int look = 0; look < 50 && rows < 1; ++look) {
             std::this_thread::sleep_for(100ms);
             rows = HistoryRows(home.path);
