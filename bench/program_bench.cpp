@@ -12,8 +12,8 @@
 //             conversations;
 //   between   the context switches of every thread of the program over a window between two
 //             passes at an interval of 60 s: offscreen and on Xvfb, status window shown and not,
-//             with the history kept (and offscreen without it), and the history's row that the
-//             second pass writes.
+//             with the history kept and without it, and the history's row that the second pass
+//             writes.
 // Needs root. Usage: program_bench [idle window in seconds, default 60; at most 50 of it between
 // passes] [program, default the one built beside this] [parts, default
 // start,busy,six,between,idle]
@@ -349,12 +349,14 @@ void BetweenPasses(const std::string& path, int windowSeconds) {
         const char* where = tray == DesktopSession::Tray::XEmbed
                                 ? "Xvfb and trayer, status window hidden"
                                 : "Xvfb with no tray, status window shown";
-        try {
-            DesktopSession desktop(tray);
-            BetweenPasses(where, true, windowSeconds,
-                          [&](const std::string& home) { return desktop.Launch(path, home); });
-        } catch (const std::exception& e) {
-            std::printf("between passes, %s: %s\n", where, e.what());
+        for (const bool keep : {false, true}) {
+            try {
+                DesktopSession desktop(tray);
+                BetweenPasses(where, keep, windowSeconds,
+                              [&](const std::string& home) { return desktop.Launch(path, home); });
+            } catch (const std::exception& e) {
+                std::printf("between passes, %s: %s\n", where, e.what());
+            }
         }
     }
 }

@@ -65,7 +65,9 @@ KeptHistory::Trouble KeptHistory::Read(WallClock::time_point now) {
     if (!parsed) {
         trouble.keptAside = KeepAside(m_path, now);
         if (trouble.keptAside.empty()) {
+            // A file that could not be put aside is never written over or added to.
             trouble.readError = errno;
+            m_notOurs = errno;
         }
         return trouble;
     }
@@ -91,8 +93,8 @@ KeptHistory::Trouble KeptHistory::Read(WallClock::time_point now) {
 }
 
 int KeptHistory::Append(const std::vector<MinuteRow>& rows) {
-    if (rows.empty()) {
-        return 0;
+    if (rows.empty() || m_notOurs != 0) {
+        return m_notOurs;
     }
     if (!MakeFolders(FolderOf(m_path), 0700)) {
         return errno;
@@ -122,6 +124,9 @@ int KeptHistory::Append(const std::vector<MinuteRow>& rows) {
 }
 
 int KeptHistory::Rewrite() {
+    if (m_notOurs != 0) {
+        return m_notOurs;
+    }
     const int error = ReplaceFileText(m_path, [this](std::string& text) {
         text.assign(kHistoryHeader).append("\n");
         for (const MinuteRow& row : m_history.Rows()) {

@@ -46,4 +46,6 @@ private:
     bool m_read = false;
     // The oldest minute the file holds, to know when it has rows to drop.
     std::optional<MinuteNumber> m_oldestInFile;
+    // Why a file that is no history could not be put aside; 0 when there is none such.
+    int m_notOurs = 0;
 };

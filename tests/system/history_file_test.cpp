@@ -8,11 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "tests/support/file_text.h"
+#include "tests/support/read_only_folder.h"
 
 namespace {
 
@@ -145,6 +148,29 @@ TEST_F(HistoryFile, AFileThatIsNoHistoryIsKeptAsideAndANewOneBegun) {
             << c.name;
         EXPECT_EQ(FilesBeside().size(), 2u) << c.name;
     }
+}
+
+TEST_F(HistoryFile, AForeignFileThatCannotBePutAsideIsLeftAlone) {
+    if (::geteuid() != 0 || !EnterOwnMountNamespace()) {
+        GTEST_SKIP() << "needs root, for a read-only mount of its own";
+    }
+    fs::create_directories(m_folder);
+    const std::string foreign = "date,value\n2027-01-01,4\n";
+    WriteWholeFile(m_path, foreign);
+    KeptHistory kept(m_path, kNames);
+    KeptHistory::Trouble trouble;
+    int writeError = 0;
+    {
+        const ReadOnlyFolder readOnly(m_folder.string());
+        ASSERT_TRUE(readOnly.Mounted()) << std::strerror(readOnly.Error());
+        trouble = kept.Start(kNoon, true);
+    }
+    TwoMinutes(kept.history());
+    writeError = kept.AtPass(kNoon + minutes(5), kKeep).writeError;
+    EXPECT_TRUE(trouble.keptAside.empty());
+    EXPECT_EQ(trouble.readError, EROFS);
+    EXPECT_EQ(writeError, EROFS) << "the folder is writable again, the file still not ours";
+    EXPECT_EQ(ReadWholeFile(m_path), foreign);
 }
 
 TEST_F(HistoryFile, KeptOffNothingIsReadOrWrittenAndKeepIsAskedOnlyWhenAMinuteEnds) {
