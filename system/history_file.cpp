@@ -27,12 +27,18 @@ std::string KeepAside(const std::string& path, WallClock::time_point now) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
     const std::size_t dot = path.rfind('.');
-    const std::string stem =
-        dot == std::string::npos || dot < path.rfind('/') ? path : path.substr(0, dot);
+    const std::size_t slash = path.rfind('/');
+    const bool named = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = named ? path.substr(0, dot) : path;
     const std::string extension = stem.size() == path.size() ? "" : path.substr(dot);
     for (int n = 0; n < 100; ++n) {
-        const std::string aside = stem + "-damaged-" + stamp +
-                                  (n == 0 ? std::string() : "-" + std::to_string(n)) + extension;
+        // Appended piece by piece: a literal put in front of a temporary string gives GCC 12 a
+        // false -Wrestrict.
+        std::string aside = stem + "-damaged-" + stamp;
+        if (n != 0) {
+            aside.append("-").append(std::to_string(n));
+        }
+        aside += extension;
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
             return aside;
         }
