@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPixmap>
 
@@ -31,6 +32,8 @@ bool IsRed(QColor colour) {
 class HistoryWindowTest : public testing::Test {
 protected:
     void SetUp() override {
+        // The figures below are written with the C locale's decimal point.
+        QLocale::setDefault(QLocale::c());
         std::vector<MinuteRow> rows;
         for (MinuteNumber ago = 59; ago >= 1; --ago) {
             const bool failed = std::find(std::begin(kFailedAgo), std::end(kFailedAgo), ago) !=
