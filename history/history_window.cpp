@@ -88,7 +88,7 @@ public:
     }
 
     void Changed() {
-        if (!m_redraw.isActive()) {
+        if (!m_redraw.isActive() || m_redraw.remainingTime() > kRedrawDelayMs) {
             m_redraw.start(kRedrawDelayMs);
         }
     }
@@ -130,6 +130,11 @@ private:
             m_lines[i]->setText(AvailabilityLine(services[i], LinkHistory::Totals(rows)));
             m_views[i]->SetRows(std::move(rows), first, minutes);
         }
+        // With no results coming (the service stopped), the span still moves on each minute.
+        const auto intoMinute = m_clock().time_since_epoch() % std::chrono::minutes(1);
+        m_redraw.start(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::minutes(1) - intoMinute)
+                                            .count()));
     }
 
     const LinkHistory& m_history;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The History window: for each selected service a chart of the last hour, day or week (the
-// user's choice) and its availability in that span. It exists only while it is open: closed, it
-// is gone, and telling it of a change costs nothing.
+// user's choice) and its availability in that span, redrawn within a second of a change and at
+// each new minute. It exists only while it is open: closed, it is gone, with its timer, and
+// telling it of a change costs nothing.
 #pragma once
 
 #include <QPointer>
