@@ -2,10 +2,12 @@
 #include "app/keepalive_dlg.h"
 
 #include "app/interval.h"
+#include "history/history_window.h"
 #include "probes/probe_messages.h"
 #include "res/resource.h"
 #include "services/tag_services.h"
 #include "settings/profile_keys.h"
+#include "system/history_file.h"
 #include "winapi/tray_shell.h"
 #include "winapi/version.h"
 #include "winapi/win_app.h"
@@ -24,7 +26,8 @@ CKeepAliveDlg::CKeepAliveDlg(CWnd* pParent)
       m_pWorkerThread{},
       m_nBusy{},
       m_bRunning(0),
-      m_bNoTray(FALSE) {
+      m_bNoTray(FALSE),
+      m_bHistoryWriteFailed(FALSE) {
     m_hIcon = LoadIcon(IDR_MAINFRAME);
     Create(IDD_KEEPALIVE_DIALOG, pParent);
 }

@@ -3,13 +3,18 @@
 // state (timers, workers and their busy flags, the running flag, the last outcomes).
 #pragma once
 
+#include <memory>
+
 #include "services/tag_services.h"
 #include "settings/options_owner.h"
+#include "system/history_file.h"
 #include "winapi/critical_section.h"
 #include "winapi/dialog.h"
 #include "winapi/win_thread.h"
 
 class CTrayIcon;
+class HistoryWindow;
+class QString;
 
 // The main window's two timers: one pass of probes at a start, then one per interval.
 inline constexpr UINT kStartTimer = 1;
@@ -33,6 +38,7 @@ public:
     LRESULT OnProbeActivity(WPARAM wParam, LPARAM lParam);
     void OnHelpContents();
     void OnAbout();
+    void OnHistory();
     void OnSysCommand(UINT nID, LPARAM lParam) override;
     LRESULT OnTrayHostChanged(WPARAM wParam, LPARAM lParam);
 
@@ -61,6 +67,9 @@ public:
     // The desktop has no notification area: the status window is the only way to the program.
     BOOL m_bNoTray;
     CCriticalSection m_lockBusy[kTagServiceCount];
+    // The link's history: each result's minute, kept across runs in the history file.
+    std::unique_ptr<KeptHistory> m_pHistory;
+    std::unique_ptr<HistoryWindow> m_pHistoryWindow;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -80,10 +89,21 @@ private:
     BOOL KillIntervalTimer();
     BOOL IsSelected(int service) const;
     void ShowHostLine();
-    void AppendAboutToSystemMenu();
+    // About, then History.
+    void AppendOwnEntriesToSystemMenu();
     // With no tray the system menu also carries the tray menu's commands.
     void SetNoTray(BOOL bNoTray);
     BOOL IsTrayCommand(UINT nID) const;
     // The tray icon in the look of nState, when there is one.
     void UpdateTrayIcon(int nState);
+    // The history's share of start-up, of a result, of a pass and of the exit.
+    void StartHistory();
+    void RecordInHistory(int service, LPARAM lParam);
+    void KeepHistoryAtPass();
+    void EndHistory();
+    BOOL KeepsHistory() const;
+    void ReportHistoryTrouble(const KeptHistory::Trouble& trouble);
+    // What the service's line tells of its last hour when the pointer rests on it.
+    QString LineTip(int service) const;
+    BOOL m_bHistoryWriteFailed;
 };

@@ -14,7 +14,7 @@ void CKeepAliveDlg::SetNoTray(BOOL bNoTray) {
     }
     m_bNoTray = bNoTray;
     GetSystemMenu(TRUE);
-    AppendAboutToSystemMenu();
+    AppendOwnEntriesToSystemMenu();
     CMenu* systemMenu = GetSystemMenu(FALSE);
     CMenu trayMenu;
     if (!bNoTray || systemMenu == nullptr || !trayMenu.LoadMenu(IDR_TRAY_MENU) ||

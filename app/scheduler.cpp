@@ -39,6 +39,7 @@ void CKeepAliveDlg::OnTimer(UINT nIDEvent) {
         KillTimer(m_nStartTimer);
         m_nStartTimer = 0;
     }
+    KeepHistoryAtPass();
     for (int i = 0; i < kTagServiceCount; ++i) {
         if (!IsSelected(i)) {
             continue;

@@ -24,7 +24,8 @@ constexpr DWORD kForcedEndGraceMs = 200;
 BOOL CKeepAliveDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     StartWorkers();
-    AppendAboutToSystemMenu();
+    StartHistory();
+    AppendOwnEntriesToSystemMenu();
     m_bRunning = static_cast<int>(AfxGetApp()->GetProfileInt(kSectionProperties, kKeyAutomatic,
                                                              AutomaticDefault(IsWindows95())));
     if (m_bRunning != 0 && !ArmServiceTimers()) {
@@ -99,6 +100,7 @@ void CKeepAliveDlg::OnExit() {
         // keeps the state it may still reach.
         WaitForMultipleObjects(count, handles, TRUE, kForcedEndGraceMs);
     }
+    EndHistory();
     DestroyWindow();
 }
 

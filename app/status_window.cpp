@@ -26,6 +26,7 @@ LRESULT CKeepAliveDlg::OnProbeResult(WPARAM wParam, LPARAM lParam) {
             m_stStatusIcon[service].SetIcon(m_hIconError);
             m_stStatus[service].SetWindowText(ErrorLine(service, errorCode));
         }
+        RecordInHistory(service, lParam);
     }
     bool anyCompleted = false;
     for (int outcome : m_nLastOutcome) {

@@ -11,7 +11,9 @@
 //   six       CPU per pass at an interval of 2 s with all six services, against six plain
 //             conversations;
 //   between   the context switches of every thread of the program over a window between two
-//             passes at an interval of 60 s: offscreen and on Xvfb, status window shown and not.
+//             passes at an interval of 60 s: offscreen and on Xvfb, status window shown and not,
+//             with the history kept and without it, and the history's row that the second pass
+//             writes.
 // Needs root. Usage: program_bench [idle window in seconds, default 60; at most 50 of it between
 // passes] [program, default the one built beside this] [parts, default
 // start,busy,six,between,idle]
@@ -270,13 +272,24 @@ void SixServices(const std::string& path, int rounds, int passes) {
         program, plain, program / plain);
 }
 
+// The rows of the history file the program keeps in that folder (its HOME).
+long HistoryRows(const std::string& home) {
+    std::ifstream file(home + "/.local/state/tethrin/history.csv");
+    long lines = 0;
+    for (std::string line; std::getline(file, line);) {
+        ++lines;
+    }
+    return lines > 0 ? lines - 1 : -1;  // the header is no row; -1: no file
+}
+
 // The context switches of the program's threads over a window between its first two passes, at
-// an interval of 60 s, with the program started by launch.
+// an interval of 60 s, with the program started by launch. With its history kept, the second
+// pass writes the first pass's minute: the window sees no write, and the file one row after.
 template <typename Launch>
-void BetweenPasses(const char* where, int windowSeconds, Launch launch) {
+void BetweenPasses(const char* where, bool keepHistory, int windowSeconds, Launch launch) {
     FreshNetwork();
     LoopbackServer echo(EchoPayload, {EchoPort(), true});
-    ConfigHome home(EchoOnlyProfile(60));
+    ConfigHome home(EchoOnlyProfile(60) + (keepHistory ? "" : "[History]\nKeep=0\n"));
     const std::unique_ptr<ProgramProcess> program = launch(home.path);
     if (echo.Finished(1, 10s).empty()) {
         std::printf("between passes, %s: no first pass\n", where);
@@ -287,6 +300,13 @@ void BetweenPasses(const char* where, int windowSeconds, Launch launch) {
     std::this_thread::sleep_for(std::chrono::seconds(windowSeconds));
     const auto after = ContextSwitches(program->Pid());
     const bool passed = echo.Finished(0).size() > 1;
+    long rows = -1;
+    if (keepHistory && !echo.Finished(2, 70s).empty()) {
+        for (int look = 0; look < 50 && rows < 1; ++look) {
+            std::this_thread::sleep_for(100ms);
+            rows = HistoryRows(home.path);
+        }
+    }
     program->Signal(SIGTERM);
     program->WaitForExit(5s);
     std::uint64_t total = 0;
@@ -308,27 +328,35 @@ void BetweenPasses(const char* where, int windowSeconds, Launch launch) {
             woke += "    " + thread + ": ended\n";
         }
     }
-    std::printf("between passes, interval 60 s, %s, %d s%s\n", where, windowSeconds,
+    std::printf("between passes, interval 60 s, %s, history %s, %d s%s\n", where,
+                keepHistory ? "kept" : "off", windowSeconds,
                 passed ? " (a second pass came: the window is too long)" : "");
     std::printf("  context switches          %8llu (target 0)\n%s",
                 static_cast<unsigned long long>(total), woke.c_str());
+    if (keepHistory) {
+        std::printf("  history rows after pass 2 %8ld (target 1)\n", rows);
+    }
 }
 
 void BetweenPasses(const std::string& path, int windowSeconds) {
     // No display: the status window stands in for the missing tray, so it is shown.
-    BetweenPasses("offscreen, status window shown", windowSeconds, [&](const std::string& home) {
-        return std::make_unique<ProgramProcess>(path, home);
-    });
+    for (const bool keep : {false, true}) {
+        BetweenPasses(
+            "offscreen, status window shown", keep, windowSeconds,
+            [&](const std::string& home) { return std::make_unique<ProgramProcess>(path, home); });
+    }
     for (const auto tray : {DesktopSession::Tray::XEmbed, DesktopSession::Tray::Absent}) {
         const char* where = tray == DesktopSession::Tray::XEmbed
                                 ? "Xvfb and trayer, status window hidden"
                                 : "Xvfb with no tray, status window shown";
-        try {
-            DesktopSession desktop(tray);
-            BetweenPasses(where, windowSeconds,
-                          [&](const std::string& home) { return desktop.Launch(path, home); });
-        } catch (const std::exception& e) {
-            std::printf("between passes, %s: %s\n", where, e.what());
+        for (const bool keep : {false, true}) {
+            try {
+                DesktopSession desktop(tray);
+                BetweenPasses(where, keep, windowSeconds,
+                              [&](const std::string& home) { return desktop.Launch(path, home); });
+            } catch (const std::exception& e) {
+                std::printf("between passes, %s: %s\n", where, e.what());
+            }
         }
     }
 }

@@ -22,6 +22,22 @@ inline constexpr UINT IDS_TIP_CONNECTED = 32783;
 inline constexpr UINT IDS_TIP_NO_SERVICE = 32784;
 // A choice the Options sheet could not store: %1 the settings file, %2 the reason.
 inline constexpr UINT IDS_SETTINGS_NOT_SAVED = 32785;
+// A status line's tooltip: %1 the last time, %2 the hour's average, %3 of %4 conversations
+// failed; without a completed conversation in the hour, %1 of %2 failed. %1 ms is a time.
+inline constexpr UINT IDS_TIP_TIMES = 32800;
+inline constexpr UINT IDS_TIP_FAILURES_ONLY = 32801;
+inline constexpr UINT IDS_MILLISECONDS = 32802;
+// The History window and its entry in the status window's context menu.
+inline constexpr UINT IDS_HISTORY_MENU = 32803;
+inline constexpr UINT IDS_HISTORY_CAPTION = 32804;
+inline constexpr UINT IDS_HISTORY_SPAN = 32805;
+inline constexpr UINT IDS_HISTORY_LAST_HOUR = 32806;
+inline constexpr UINT IDS_HISTORY_LAST_DAY = 32807;
+inline constexpr UINT IDS_HISTORY_LAST_WEEK = 32808;
+// %1 the service, %2 its availability.
+inline constexpr UINT IDS_HISTORY_AVAILABILITY = 32809;
+inline constexpr UINT IDS_HISTORY_NO_CONVERSATIONS = 32810;
+inline constexpr UINT IDS_HISTORY_NONE_SELECTED = 32811;
 // Winsock error texts take 0xE001..0xE036; only the fallback is named, the rest are reached
 // through the error-code table.
 inline constexpr UINT IDS_WINSOCK_ERROR_NOT_DEFINED = 0xE034;
@@ -77,6 +93,7 @@ inline constexpr UINT IDC_GRP_SERVICES = 1012;
 
 // Commands
 inline constexpr UINT IDM_ABOUTBOX = 0x0010;
+inline constexpr UINT IDM_HISTORY = 0x0020;
 inline constexpr UINT ID_TRAY_EXIT = 32771;
 inline constexpr UINT ID_TRAY_ABOUT = 32772;
 inline constexpr UINT ID_TRAY_OPTIONS = 32773;

@@ -35,6 +35,23 @@ constexpr std::array kStrings{
         RESOURCE_TEXT("StringTable",
                       "Tethrin could not save the settings to %1: %2. The settings in force are "
                       "unchanged.")},
+    StringResource{
+        IDS_TIP_TIMES,
+        RESOURCE_TEXT("StringTable", "Last %1 · average %2 · %3 of %4 failed in the last hour")},
+    StringResource{IDS_TIP_FAILURES_ONLY,
+                   RESOURCE_TEXT("StringTable", "%1 of %2 failed in the last hour")},
+    StringResource{IDS_MILLISECONDS, RESOURCE_TEXT("StringTable", "%1 ms")},
+    StringResource{IDS_HISTORY_MENU, RESOURCE_TEXT("StringTable", "&History…")},
+    StringResource{IDS_HISTORY_CAPTION, RESOURCE_TEXT("StringTable", "Tethrin History")},
+    StringResource{IDS_HISTORY_SPAN, RESOURCE_TEXT("StringTable", "&Show:")},
+    StringResource{IDS_HISTORY_LAST_HOUR, RESOURCE_TEXT("StringTable", "Last hour")},
+    StringResource{IDS_HISTORY_LAST_DAY, RESOURCE_TEXT("StringTable", "Last day")},
+    StringResource{IDS_HISTORY_LAST_WEEK, RESOURCE_TEXT("StringTable", "Last week")},
+    StringResource{IDS_HISTORY_AVAILABILITY, RESOURCE_TEXT("StringTable", "%1: %2 available")},
+    StringResource{IDS_HISTORY_NO_CONVERSATIONS,
+                   RESOURCE_TEXT("StringTable", "%1: no conversations in this span")},
+    StringResource{IDS_HISTORY_NONE_SELECTED,
+                   RESOURCE_TEXT("StringTable", "No service is selected.")},
     StringResource{AFX_IDS_APP_TITLE, "Tethrin"},
     // Winsock error texts, spelled as the system has them.
     StringResource{0xE001, RESOURCE_TEXT("StringTable", "Blocking call cancelled")},

@@ -18,8 +18,10 @@ MAY_INCLUDE = {
     "services": {"res", "winapi", "system"},
     "settings": {"services", "res", "winapi", "system"},
     "status_texts": {"services", "res", "winapi", "system"},
-    "probes": {"settings", "services", "res", "winapi", "system"},
-    "app": {"probes", "status_texts", "settings", "services", "res", "winapi", "system"},
+    "history": {"status_texts", "settings", "services", "res", "winapi", "system"},
+    "probes": {"history", "settings", "services", "res", "winapi", "system"},
+    "app": {"probes", "history", "status_texts", "settings", "services", "res", "winapi",
+            "system"},
 }
 
 os.chdir(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))

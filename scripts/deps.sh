@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   netbase util-linux
-  # The layering check of the includes.
+  # The layering check of the includes; the history test's plain CSV reader.
   python3
   # The desktop tests and tray benchmarks: an X server, an XEmbed tray host, input and
   # screenshots, a private session bus, Xlib for the harness, and one font for Qt to draw text.

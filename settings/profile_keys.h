@@ -11,6 +11,7 @@
 inline constexpr const char* kSectionProperties = "Properties";
 inline constexpr const char* kSectionHosts = "Hosts";
 inline constexpr const char* kSectionAdvanced = "Advanced";
+inline constexpr const char* kSectionHistory = "History";
 
 // "Properties"
 inline constexpr const char* kKeyDefaultHost = "Default Host";
@@ -32,3 +33,7 @@ inline constexpr const char* kKeyHostPrefix = "Host";
 
 // "Advanced", beside each tag service's profileKey.
 inline constexpr const char* kKeyAllServices = "All Services";
+
+// "History": 0 keeps no history file; anything else keeps it.
+inline constexpr const char* kKeyKeep = "Keep";
+inline constexpr int kKeepDefault = 1;

@@ -42,6 +42,13 @@ bool MakeFolders(const std::string& folder, mode_t mode, std::string* failed) {
     }
 }
 
+void GiveToFoldersOwner(int fd, const std::string& folder) {
+    struct stat st {};
+    if (::geteuid() == 0 && ::stat(folder.c_str(), &st) == 0 && st.st_uid != 0) {
+        [[maybe_unused]] const int failed = ::fchown(fd, st.st_uid, st.st_gid);
+    }
+}
+
 bool WriteAll(int fd, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {

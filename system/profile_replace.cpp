@@ -1,260 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/profile_replace.h"
 
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
-#include <optional>
-#include <utility>
 
-#include "system/file_descriptor.h"
-#include "system/file_write.h"
+#include "system/file_replace.h"
 #include "system/profile_replace_testing.h"
 #include "system/profile_text.h"
 
 namespace {
 
-constexpr int kNoFailure = -1;
-std::atomic<int> g_failingStep{kNoFailure};
 std::atomic<unsigned long long> g_replacements{0};
-
-// True, with errno set, where a test has made this step of a write fail.
-bool FailsHere(ProfileWriteStep step) {
-    if (g_failingStep.load(std::memory_order_relaxed) != static_cast<int>(step)) {
-        return false;
-    }
-    errno = EIO;
-    return true;
-}
-
-// The kernel's rule for links in shared folders, applied everywhere: only a link of the writer's
-// own or of root says where the writer's data goes.
-bool MayFollow(const struct stat& link) {
-    return link.st_uid == ::geteuid() || link.st_uid == 0;
-}
-
-// Where the path is a symbolic link, the link stays and its final target is what gets replaced.
-// 0, or why the target cannot be had.
-int ResolveLinks(std::string& path) {
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            return 0;
-        }
-        if (!MayFollow(st)) {
-            return EACCES;
-        }
-        std::string target(4096, '\0');
-        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) {
-            return 0;
-        }
-        target.resize(static_cast<std::size_t>(n));
-        path = target.front() == '/' ? target : FolderOf(path) + "/" + target;
-    }
-    return ELOOP;
-}
-
-struct Owner {
-    uid_t uid;
-    gid_t gid;
-};
-
-// Whom the files made in the folder must belong to: root writing in another user's folder makes
-// them that user's, or the user could never write again. None for anyone else, whose files are
-// their own.
-std::optional<Owner> OwnerOfNewFiles(const std::string& folder) {
-    struct stat st {};
-    if (::geteuid() != 0 || ::stat(folder.c_str(), &st) != 0 || st.st_uid == 0) {
-        return std::nullopt;
-    }
-    return Owner{st.st_uid, st.st_gid};
-}
-
-void GiveTo(int fd, const std::optional<Owner>& owner) {
-    if (owner) {
-        [[maybe_unused]] const int failed = ::fchown(fd, owner->uid, owner->gid);
-    }
-}
-
-// A name beside the target, hidden, as ".tethrin.INI.lock" is beside "tethrin.INI".
-std::string Beside(const std::string& target, const char* suffix) {
-    const std::size_t nameBegins = target.rfind('/') + 1;  // 0 when there is no folder part
-    return target.substr(0, nameBegins) + "." + target.substr(nameBegins) + suffix;
-}
-
-// Holds the lock that serialises writes to the target across processes until it goes; the
-// kernel releases it however the process ends. The lock file is empty and stays. Invalid, with
-// errno set, when it cannot be had.
-FileDescriptor LockWrites(const std::string& target, const std::optional<Owner>& owner) {
-    FileDescriptor lock(::open(Beside(target, ".lock").c_str(),
-                               O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600));
-    if (!lock.valid()) {
-        return lock;
-    }
-    GiveTo(lock.get(), owner);
-    if (FailsHere(ProfileWriteStep::Lock)) {
-        return FileDescriptor(-1);
-    }
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        if (::flock(lock.get(), LOCK_EX) == 0) {
-            return lock;
-        }
-        if (errno != EINTR) {
-            break;
-        }
-    }
-    return FileDescriptor(-1);
-}
-
-// The new text's file, under one fixed name that only the holder of the write lock uses: a
-// writer killed at any moment leaves at most this one file, which the next write replaces.
-// Removed again unless it was renamed into place.
-class TemporaryFile {
-public:
-    TemporaryFile(const std::string& target, mode_t mode) : m_path(Beside(target, ".new")) {
-        if (FailsHere(ProfileWriteStep::Create) ||
-            (::unlink(m_path.c_str()) != 0 && errno != ENOENT)) {
-            m_error = errno;
-            return;
-        }
-        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-        m_error = m_fd >= 0 ? 0 : errno;
-        m_created = m_fd >= 0;
-    }
-    ~TemporaryFile() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-        if (m_created && !m_renamed) {
-            ::unlink(m_path.c_str());
-        }
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    int fd() const { return m_fd; }
-    // Why it could not be made; 0 when it was.
-    int error() const { return m_error; }
-
-    // 0 once it has taken the target's place. The descriptor is closed whatever fails, and a
-    // failed sync is never followed by the rename.
-    int Commit(const std::string& target) {
-        const int fd = std::exchange(m_fd, -1);
-        int error = FailsHere(ProfileWriteStep::Sync) || ::fsync(fd) != 0 ? errno : 0;
-        if (::close(fd) != 0 && error == 0) {
-            error = errno;
-        }
-        if (error == 0 && FailsHere(ProfileWriteStep::Close)) {
-            error = errno;
-        }
-        if (error != 0) {
-            return error;
-        }
-        if (FailsHere(ProfileWriteStep::Rename) || ::rename(m_path.c_str(), target.c_str()) != 0) {
-            return errno;
-        }
-        m_renamed = true;
-        return 0;
-    }
-
-private:
-    std::string m_path;
-    int m_fd = -1;
-    int m_error = 0;
-    bool m_created = false;
-    bool m_renamed = false;
-};
-
-// The file's text as it is now, and its status; ENOENT when there is none yet.
-int ReadTarget(const std::string& target, std::string& text, struct stat& st) {
-    const FileDescriptor file(::open(target.c_str(), kReadFlags));
-    if (!file.valid()) {
-        return errno;
-    }
-    if (::fstat(file.get(), &st) != 0) {
-        return errno;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    }
-    // A file with no write bit is read-only even to root, as on the original platform.
-    if ((st.st_mode & 0222) == 0) {
-        return EACCES;
-    }
-    if (::access(target.c_str(), W_OK) != 0 || !ReadAll(file.get(), text)) {
-        return errno;
-    }
-    return 0;
-}
 
 }  // namespace
 
 int ReplaceProfileFile(const std::string& path, const std::vector<ProfileEdit>& edits) {
-    std::string target = path;
-    if (const int error = ResolveLinks(target); error != 0) {
-        return error;
-    }
-    const std::string folder = FolderOf(target);
-    // New folders are private to the user, as the XDG rules ask.
-    if (!MakeFolders(folder, 0700)) {
-        return errno;
-    }
-    const std::optional<Owner> owner = OwnerOfNewFiles(folder);
-    const FileDescriptor lock = LockWrites(target, owner);
-    if (!lock.valid()) {
-        return errno;
-    }
-
-    std::string text;
-    struct stat st {};
-    const int readError = ReadTarget(target, text, st);
-    if (readError != 0 && readError != ENOENT) {
-        return readError;
-    }
-    const bool exists = readError == 0;
-
-    TemporaryFile temporary(target, exists ? 0600 : 0666);
-    if (temporary.fd() < 0) {
-        return temporary.error();
-    }
-    if (exists) {
-        if (::fchmod(temporary.fd(), st.st_mode & 07777) != 0) {
-            return errno;
+    const int error = ReplaceFileText(path, [&edits](std::string& text) {
+        for (const ProfileEdit& edit : edits) {
+            text = SetProfileValue(text, edit.section, edit.key, edit.value);
         }
-        // Only root can give the file back to its owner; for anyone else it is theirs already.
-        if (::geteuid() == 0) {
-            [[maybe_unused]] const int failed = ::fchown(temporary.fd(), st.st_uid, st.st_gid);
-        }
-    } else {
-        GiveTo(temporary.fd(), owner);
+    });
+    if (error == 0) {
+        g_replacements.fetch_add(1, std::memory_order_relaxed);
     }
-    for (const ProfileEdit& edit : edits) {
-        text = SetProfileValue(text, edit.section, edit.key, edit.value);
-    }
-    if (FailsHere(ProfileWriteStep::Write) || !WriteAll(temporary.fd(), text)) {
-        return errno;
-    }
-    if (const int error = temporary.Commit(target); error != 0) {
-        return error;
-    }
-    g_replacements.fetch_add(1, std::memory_order_relaxed);
-    const FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folderFd.valid()) {
-        ::fsync(folderFd.get());  // the rename itself survives a crash; nothing to report if not
-    }
-    return 0;
-}
-
-ScopedProfileWriteFailure::ScopedProfileWriteFailure(ProfileWriteStep step) {
-    g_failingStep.store(static_cast<int>(step));
-}
-
-ScopedProfileWriteFailure::~ScopedProfileWriteFailure() {
-    g_failingStep.store(kNoFailure);
+    return error;
 }
 
 unsigned long long ProfileReplacements() {

@@ -2,17 +2,10 @@
 // Tests only: replacements of a settings file that fail at a chosen step, and their count.
 #pragma once
 
-// The steps of a write that a test can make fail.
-enum class ProfileWriteStep { Lock, Create, Write, Sync, Close, Rename };
+#include "system/file_replace_testing.h"
 
-// While one of these lives, every write fails at that step with EIO.
-class ScopedProfileWriteFailure {
-public:
-    explicit ScopedProfileWriteFailure(ProfileWriteStep step);
-    ~ScopedProfileWriteFailure();
-    ScopedProfileWriteFailure(const ScopedProfileWriteFailure&) = delete;
-    ScopedProfileWriteFailure& operator=(const ScopedProfileWriteFailure&) = delete;
-};
+using ProfileWriteStep = FileWriteStep;
+using ScopedProfileWriteFailure = ScopedFileWriteFailure;
 
 // How many times this process has put a new settings file in place.
 unsigned long long ProfileReplacements();

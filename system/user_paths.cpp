@@ -36,6 +36,11 @@ std::string ConfigHome() {
     return folder.empty() ? HomeFolder() + "/.config" : folder;
 }
 
+std::string StateHome() {
+    std::string folder = AbsoluteVariable("XDG_STATE_HOME");
+    return folder.empty() ? HomeFolder() + "/.local/state" : folder;
+}
+
 std::string RuntimeDir() {
     return AbsoluteVariable("XDG_RUNTIME_DIR");
 }

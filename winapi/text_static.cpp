@@ -29,8 +29,11 @@ protected:
         if (e->type() != QEvent::ToolTip) {
             return QLabel::event(e);
         }
-        if (IsCut()) {
-            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+        // A tooltip of the label's own follows the whole text, or stands alone when none is cut.
+        const QString own = toolTip();
+        const QString tip = !IsCut() ? own : own.isEmpty() ? text() : text() + '\n' + own;
+        if (!tip.isEmpty()) {
+            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), tip, this);
         } else {
             QToolTip::hideText();
             e->ignore();

@@ -7,7 +7,8 @@ class QString;
 class QWidget;
 
 // A static whose rectangle holds one line keeps its text on that line: a longer text ends in an
-// ellipsis where the line ends, and the whole text is the static's tooltip. A taller static wraps
+// ellipsis where the line ends, and the whole text is the static's tooltip (followed by the
+// label's own tooltip, when it has one). A taller static wraps
 // its text at word breaks. Either way the text read back is the whole text.
 QLabel* CreateTextStatic(QWidget* parent, bool oneLine);
 

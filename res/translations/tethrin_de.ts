@@ -473,5 +473,53 @@ Ein zweiter Start in derselben Sitzung zeigt das Statusfenster des laufenden.
         <source>Please enter a positive integer.</source>
         <translation>Bitte geben Sie eine positive ganze Zahl ein.</translation>
     </message>
+    <message>
+        <source>Last %1 · average %2 · %3 of %4 failed in the last hour</source>
+        <translation>Zuletzt %1 · Mittel %2 · %3 von %4 in der letzten Stunde fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>%1 of %2 failed in the last hour</source>
+        <translation>%1 von %2 in der letzten Stunde fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>&amp;History…</source>
+        <translation>&amp;Verlauf…</translation>
+    </message>
+    <message>
+        <source>Tethrin History</source>
+        <translation>Tethrin-Verlauf</translation>
+    </message>
+    <message>
+        <source>&amp;Show:</source>
+        <translation>&amp;Zeigen:</translation>
+    </message>
+    <message>
+        <source>Last hour</source>
+        <translation>Letzte Stunde</translation>
+    </message>
+    <message>
+        <source>Last day</source>
+        <translation>Letzter Tag</translation>
+    </message>
+    <message>
+        <source>Last week</source>
+        <translation>Letzte Woche</translation>
+    </message>
+    <message>
+        <source>%1: %2 available</source>
+        <translation>%1: %2 erreichbar</translation>
+    </message>
+    <message>
+        <source>%1: no conversations in this span</source>
+        <translation>%1: keine Verbindungen in diesem Zeitraum</translation>
+    </message>
+    <message>
+        <source>No service is selected.</source>
+        <translation>Kein Dienst ist ausgewählt.</translation>
+    </message>
 </context>
 </TS>

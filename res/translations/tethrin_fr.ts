@@ -473,5 +473,53 @@ Un second lancement dans la même session affiche la fenêtre d&apos;état de ce
         <source>Please enter a positive integer.</source>
         <translation>Veuillez saisir un nombre entier positif.</translation>
     </message>
+    <message>
+        <source>Last %1 · average %2 · %3 of %4 failed in the last hour</source>
+        <translation>Dernier %1 · moyenne %2 · %3 sur %4 en échec dans la dernière heure</translation>
+    </message>
+    <message>
+        <source>%1 of %2 failed in the last hour</source>
+        <translation>%1 sur %2 en échec dans la dernière heure</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>&amp;History…</source>
+        <translation>&amp;Historique…</translation>
+    </message>
+    <message>
+        <source>Tethrin History</source>
+        <translation>Historique de Tethrin</translation>
+    </message>
+    <message>
+        <source>&amp;Show:</source>
+        <translation>&amp;Afficher :</translation>
+    </message>
+    <message>
+        <source>Last hour</source>
+        <translation>Dernière heure</translation>
+    </message>
+    <message>
+        <source>Last day</source>
+        <translation>Dernier jour</translation>
+    </message>
+    <message>
+        <source>Last week</source>
+        <translation>Dernière semaine</translation>
+    </message>
+    <message>
+        <source>%1: %2 available</source>
+        <translation>%1 : %2 disponible</translation>
+    </message>
+    <message>
+        <source>%1: no conversations in this span</source>
+        <translation>%1 : aucune connexion sur cette période</translation>
+    </message>
+    <message>
+        <source>No service is selected.</source>
+        <translation>Aucun service n’est sélectionné.</translation>
+    </message>
 </context>
 </TS>

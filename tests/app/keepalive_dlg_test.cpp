@@ -7,11 +7,15 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <array>
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,8 +32,10 @@
 #include "services/tag_services.h"
 #include "settings/profile_keys.h"
 #include "tests/probes/probe_harness.h"
+#include "tests/support/file_text.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/process_events.h"
+#include "tests/support/qt_messages.h"
 #include "tests/support/recording_tray.h"
 #include "winapi/message_box.h"
 #include "winapi/message_box_testing.h"
@@ -328,6 +334,45 @@ TEST_F(MainWindow, ResultsRewriteTheirServicesLine) {
     ASSERT_TRUE(
         ProcessEventsUntil([&] { return m_dlg->m_stHost.GetWindowText() == "Host: localhost"; }));
     EXPECT_EQ(m_dlg->m_stStatus[Echo].GetWindowText(), "Echo Service: Connected");
+}
+
+// Each result's time reaches its line's tooltip, and its minute the history file at the exit
+// unless the settings say not to keep one.
+TEST_F(MainWindow, AResultsTimeIsInItsLinesTooltipAndItsMinuteInTheHistoryFile) {
+    const std::string path = std::string(std::getenv("XDG_STATE_HOME")) + "/tethrin/history.csv";
+    const QRegularExpression tip(
+        QStringLiteral("^Last [0-9.]+ ms · average [0-9.]+ ms · 0 of 1 failed in the last hour$"));
+    Serve();
+    for (const int keep : {1, 0}) {
+        std::filesystem::remove(path);
+        Profile(kSectionHistory, kKeyKeep, keep);
+        Open();
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return m_dlg->m_stStatus[Echo].GetWindowText() == "Echo Service: Connected"; }));
+        // The pointer rests on the line: the tip is the hour's figures.
+        const auto restOn = [](QWidget* line) {
+            ExpectedQtWarning raise("does not support raise()");  // the tip's, offscreen
+            QHelpEvent rest(QEvent::ToolTip, QPoint(1, 1), line->mapToGlobal(QPoint(1, 1)));
+            QCoreApplication::sendEvent(line, &rest);
+            return line->toolTip();
+        };
+        const QString shown = restOn(m_dlg->m_stStatus[Echo].GetWidget());
+        EXPECT_TRUE(tip.match(shown).hasMatch()) << shown.toStdString();
+        QWidget* discard = m_dlg->m_stStatus[Discard].GetWidget();
+        QHelpEvent rest(QEvent::ToolTip, QPoint(1, 1), discard->mapToGlobal(QPoint(1, 1)));
+        QCoreApplication::sendEvent(discard, &rest);
+        EXPECT_TRUE(discard->toolTip().isEmpty());
+        Exit();
+        const std::string text = ReadWholeFile(path);
+        if (keep == 0) {
+            EXPECT_EQ(text, "");
+            continue;
+        }
+        const std::size_t row = text.find('\n') + 1;
+        EXPECT_EQ(text.substr(0, row),
+                  "minute,service,conversations,failures,min_ms,avg_ms,max_ms,last_error\n");
+        EXPECT_EQ(text.substr(row + 20, 10), ",echo,1,0,") << text;
+    }
 }
 
 // What a status line shows: its text and which of the window's pictures stands beside it.

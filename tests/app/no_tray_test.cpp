@@ -70,11 +70,11 @@ std::vector<UINT> Ids(const CMenu& menu) {
     return ids;
 }
 
-// The standard entries, About, and the tray menu's other commands in its order.
+// The standard entries, About and History, and the tray menu's other commands in its order.
 const std::vector<UINT> kWithoutTray = {
-    SC_MOVE,         SC_CLOSE,     0, IDM_ABOUTBOX, 0, ID_TRAY_STATUS,
+    SC_MOVE,         SC_CLOSE,     0, IDM_ABOUTBOX, IDM_HISTORY, 0, ID_TRAY_STATUS,
     ID_TRAY_OPTIONS, ID_TRAY_HELP, 0, ID_TRAY_EXIT};
-const std::vector<UINT> kWithTray = {SC_MOVE, SC_CLOSE, 0, IDM_ABOUTBOX};
+const std::vector<UINT> kWithTray = {SC_MOVE, SC_CLOSE, 0, IDM_ABOUTBOX, IDM_HISTORY};
 
 class NoTray : public testing::Test {
 protected:

@@ -308,7 +308,7 @@ TEST_F(TrayIcon, SystemCommandsOpenAboutOrGoOnToTheDefault) {
         UINT command;
         bool about;
     } cases[] = {{0x0010, true},  {0x0013, true},  {0x001F, true},
-                 {0x0020, false}, {0x0000, false}, {SC_MOVE, false}};
+                 {0x0030, false}, {0x0000, false}, {SC_MOVE, false}};
     for (const auto& c : cases) {
         AboutBoxWatch watch;
         m_dlg->OnSysCommand(c.command, 0);
@@ -327,14 +327,17 @@ TEST_F(TrayIcon, SystemCommandsOpenAboutOrGoOnToTheDefault) {
 TEST_F(TrayIcon, TheSystemMenuGainsTheAboutEntryUnlessItsTextIsEmpty) {
     Open(0);
     const auto& items = m_dlg->GetSystemMenu(FALSE)->Items();
-    ASSERT_EQ(items.size(), 4u);
+    ASSERT_EQ(items.size(), 5u);
     EXPECT_EQ(items[2].flags, MF_SEPARATOR);
     EXPECT_EQ(items[3].id, IDM_ABOUTBOX);
     EXPECT_EQ(items[3].text, "&About Tethrin ...");
+    EXPECT_EQ(items[4].id, IDM_HISTORY);
+    EXPECT_EQ(items[4].text, "&History…");
     m_dlg->OnExit();
     m_dlg = nullptr;
 
-    ScopedStringRemoval noText(IDS_ABOUTBOX);
+    ScopedStringRemoval noAbout(IDS_ABOUTBOX);
+    ScopedStringRemoval noHistory(IDS_HISTORY_MENU);
     Open(0);
     EXPECT_EQ(m_dlg->GetSystemMenu(FALSE)->GetMenuItemCount(), 2);
 }

@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <string_view>
+#include <thread>
 
 #include "probes/probe_messages.h"
+#include "probes/response_times.h"
 #include "tests/probes/probe_harness.h"
 #include "tests/support/loopback_server.h"
 #include "winapi/thread_queue.h"
@@ -167,6 +169,39 @@ TEST_F(ProbeWorkerTest, AWorkerEndedByForceWhileBlockedLeavesNothingBehind) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].ending, ClientEnding::Closed);
     EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
+}
+
+// The time a result carries covers the server's delay, and no more than the whole wait the test
+// itself saw from the request to the result.
+TEST_F(ProbeWorkerTest, EachResultCarriesTheTimeFromTheConnectToTheEnd) {
+    using namespace std::chrono;
+    for (int i = 0; i < 32; ++i) {
+        TakeResponseTime(Echo);  // what earlier tests left untaken
+    }
+    for (const milliseconds delay : {milliseconds(150), milliseconds(400)}) {
+        LoopbackServer server([delay](ServerSide& side) {
+            side.Read(kProbePayload.size());
+            std::this_thread::sleep_for(delay);
+            side.Send(kProbePayload);
+        });
+        TestServices services({{"echo", server.Port()}});
+        MessageRecorder window;
+        Worker worker;
+        worker.Start(Echo, window.Hwnd());
+        const steady_clock::time_point asked = steady_clock::now();
+        worker.Post(WM_RUN_PROBE + Echo);
+        const std::vector<Posted> messages = window.WaitForResults(1);
+        const auto waited = duration_cast<microseconds>(steady_clock::now() - asked);
+        worker.Post(WM_QUIT);
+        EXPECT_EQ(worker.WaitForEnd(), 0u);
+        ASSERT_EQ(messages.back(), Result(Echo, 1));
+
+        const std::optional<ResponseTime> time = TakeResponseTime(Echo);
+        ASSERT_TRUE(time.has_value()) << delay.count() << " ms";
+        EXPECT_GE(*time, delay);
+        EXPECT_LE(*time, waited);
+        EXPECT_EQ(TakeResponseTime(Echo), std::nullopt) << "one time per result";
+    }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@ std::string IsolateConfigHome() {
         throw std::runtime_error("cannot create a temporary XDG_CONFIG_HOME");
     }
     setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
+    // The history file too stays inside the run's folder.
+    setenv("XDG_STATE_HOME", (pattern + "/state").c_str(), 1);
     return pattern;
 }
 

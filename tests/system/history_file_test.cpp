@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The history file: what a spreadsheet's CSV reader makes of it, what a restart reads back, what
+// is dropped, and a file that is not a history kept aside for a new one.
+#include "system/history_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "tests/support/file_text.h"
+#include "tests/support/read_only_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+const std::vector<std::string_view> kNames = {"echo",   "discard", "ftp",
+                                              "telnet", "smtp",    "daytime"};
+const WallClock::time_point kNoon = sys_days(year(2027) / 1 / 1) + hours(12);
+constexpr auto kKeep = [] { return true; };
+
+class HistoryFile : public testing::Test {
+protected:
+    void SetUp() override {
+        m_folder = fs::path(std::getenv("XDG_CONFIG_HOME")) / "state" / "tethrin";
+        fs::remove_all(m_folder);
+        m_path = (m_folder / "history.csv").string();
+    }
+
+    // Two services over two minutes: echo answers, ftp is refused once.
+    static void TwoMinutes(LinkHistory& history) {
+        history.Add(0, kNoon + seconds(1), true, 0, microseconds(1500));
+        history.Add(0, kNoon + seconds(31), true, 0, microseconds(2500));
+        history.Add(2, kNoon + seconds(2), false, 10061, microseconds(200));
+        history.Add(0, kNoon + seconds(61), true, 0, microseconds(12345));
+    }
+
+    std::vector<fs::path> FilesBeside() const {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(m_folder)) {
+            files.push_back(entry.path());
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    fs::path m_folder;
+    std::string m_path;
+};
+
+std::string OutputOf(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return out;
+    }
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        out += buffer;
+    }
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : "failed: " + out;
+}
+
+TEST_F(HistoryFile, APlainCsvReaderReadsEveryRowAndField) {
+    KeptHistory kept(m_path, kNames);
+    ASSERT_EQ(kept.Start(kNoon, true).readError, 0);
+    TwoMinutes(kept.history());
+    EXPECT_EQ(kept.AtPass(kNoon + seconds(90), kKeep).writeError, 0);
+    EXPECT_EQ(kept.AtExit(true).writeError, 0);
+
+    const std::string script =
+        "import csv, sys\n"
+        "with open(sys.argv[1], newline='') as f:\n"
+        "    r = csv.DictReader(f)\n"
+        "    print(','.join(r.fieldnames))\n"
+        "    for row in r:\n"
+        "        print('|'.join(row[k] for k in r.fieldnames))\n";
+    const std::string scriptPath = (m_folder / "read.py").string();
+    WriteWholeFile(scriptPath, script);
+    EXPECT_EQ(OutputOf("python3 " + scriptPath + " " + m_path),
+              "minute,service,conversations,failures,min_ms,avg_ms,max_ms,last_error\n"
+              "2027-01-01T12:00:00Z|echo|2|0|1.500|2.000|2.500|0\n"
+              "2027-01-01T12:00:00Z|ftp|1|1||||10061\n"
+              "2027-01-01T12:01:00Z|echo|1|0|12.345|12.345|12.345|0\n");
+}
+
+TEST_F(HistoryFile, ARestartReadsItBackAndDropsWhatIsPastThirtyDaysOrCutShort) {
+    {
+        KeptHistory kept(m_path, kNames);
+        kept.Start(kNoon, true);
+        TwoMinutes(kept.history());
+        kept.AtExit(true);
+    }
+    const std::string written = ReadWholeFile(m_path);
+    const std::string old = "2026-11-01T08:00:00Z,smtp,1,0,3.000,3.000,3.000,0\n";
+    WriteWholeFile(m_path, written.substr(0, written.find('\n') + 1) + old +
+                               written.substr(written.find('\n') + 1) + "2027-01-01T12:05:00Z,ec");
+
+    KeptHistory again(m_path, kNames);
+    const KeptHistory::Trouble trouble = again.Start(kNoon + minutes(10), true);
+    EXPECT_TRUE(trouble.keptAside.empty());
+    EXPECT_EQ(trouble.writeError, 0);
+    EXPECT_EQ(again.history().Rows().size(), 3u);
+    EXPECT_EQ(ReadWholeFile(m_path), written) << "the old row and the cut line are gone";
+}
+
+TEST_F(HistoryFile, AFileThatIsNoHistoryIsKeptAsideAndANewOneBegun) {
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"another program's table", "date,value\n2027-01-01,4\n"},
+        {"a row of another shape", std::string(kHistoryHeader) + "\n2027-01-01T12:00:00Z,echo,1\n"},
+        {"an unknown service",
+         std::string(kHistoryHeader) + "\n2027-01-01T12:00:00Z,gopher,1,0,,,,0\n"},
+        {"more failures than conversations",
+         std::string(kHistoryHeader) + "\n2027-01-01T12:00:00Z,echo,1,2,,,,0\n"},
+        {"a date that is none",
+         std::string(kHistoryHeader) + "\n2027-02-30T12:00:00Z,echo,1,0,1.0,1.0,1.0,0\n"},
+        {"binary", std::string("\x7f"
+                               "ELF\x02\x01\x01\0\0\0",
+                               10)},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+        WriteWholeFile(m_path, c.text);
+        KeptHistory kept(m_path, kNames);
+        const KeptHistory::Trouble trouble = kept.Start(kNoon, true);
+        ASSERT_FALSE(trouble.keptAside.empty()) << c.name;
+        EXPECT_EQ(ReadWholeFile(trouble.keptAside), c.text) << c.name;
+        EXPECT_EQ(fs::path(trouble.keptAside).parent_path(), m_folder);
+        EXPECT_EQ(fs::path(trouble.keptAside).extension(), ".csv");
+
+        TwoMinutes(kept.history());
+        kept.AtPass(kNoon + minutes(5), kKeep);
+        EXPECT_EQ(ReadWholeFile(m_path).substr(0, kHistoryHeader.size() + 1),
+                  std::string(kHistoryHeader) + "\n")
+            << c.name;
+        EXPECT_EQ(FilesBeside().size(), 2u) << c.name;
+    }
+}
+
+TEST_F(HistoryFile, AForeignFileThatCannotBePutAsideIsLeftAlone) {
+    if (::geteuid() != 0 || !EnterOwnMountNamespace()) {
+        GTEST_SKIP() << "needs root, for a read-only mount of its own";
+    }
+    fs::create_directories(m_folder);
+    const std::string foreign = "date,value\n2027-01-01,4\n";
+    WriteWholeFile(m_path, foreign);
+    KeptHistory kept(m_path, kNames);
+    KeptHistory::Trouble trouble;
+    int writeError = 0;
+    {
+        const ReadOnlyFolder readOnly(m_folder.string());
+        ASSERT_TRUE(readOnly.Mounted()) << std::strerror(readOnly.Error());
+        trouble = kept.Start(kNoon, true);
+    }
+    TwoMinutes(kept.history());
+    writeError = kept.AtPass(kNoon + minutes(5), kKeep).writeError;
+    EXPECT_TRUE(trouble.keptAside.empty());
+    EXPECT_EQ(trouble.readError, EROFS);
+    EXPECT_EQ(writeError, EROFS) << "the folder is writable again, the file still not ours";
+    EXPECT_EQ(ReadWholeFile(m_path), foreign);
+}
+
+TEST_F(HistoryFile, KeptOffNothingIsReadOrWrittenAndKeepIsAskedOnlyWhenAMinuteEnds) {
+    fs::create_directories(m_folder);
+    const std::string earlier =
+        std::string(kHistoryHeader) + "\n2027-01-01T11:00:00Z,echo,1,0,1.000,1.000,1.000,0\n";
+    WriteWholeFile(m_path, earlier);
+    KeptHistory kept(m_path, kNames);
+    kept.Start(kNoon, false);
+    EXPECT_TRUE(kept.history().Rows().empty());
+
+    int asked = 0;
+    bool keep = false;
+    const auto keepNow = [&] {
+        ++asked;
+        return keep;
+    };
+    kept.history().Add(0, kNoon + seconds(1), true, 0, microseconds(900));
+    kept.AtPass(kNoon + seconds(30), keepNow);
+    EXPECT_EQ(asked, 0) << "no minute ended yet";
+    kept.AtPass(kNoon + seconds(61), keepNow);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ReadWholeFile(m_path), earlier);
+
+    // Turned on: the file's rows join this run's, and both are in the file.
+    keep = true;
+    kept.history().Add(0, kNoon + seconds(62), true, 0, microseconds(700));
+    kept.AtPass(kNoon + seconds(121), keepNow);
+    EXPECT_EQ(kept.history().Rows().size(), 3u);
+    EXPECT_EQ(ReadWholeFile(m_path), earlier +
+                                         "2027-01-01T12:00:00Z,echo,1,0,0.900,0.900,0.900,0\n"
+                                         "2027-01-01T12:01:00Z,echo,1,0,0.700,0.700,0.700,0\n");
+}
+
+// Root (sudo tethrin) in a user's folder: the history stays the user's to write.
+TEST_F(HistoryFile, MadeByRootInAUsersFolderItIsTheUsers) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root";
+    }
+    constexpr uid_t kUser = 4321;
+    fs::create_directories(m_folder);
+    ASSERT_EQ(::chown(m_folder.c_str(), kUser, kUser), 0);
+    KeptHistory kept(m_path, kNames);
+    kept.Start(kNoon, true);
+    TwoMinutes(kept.history());
+    ASSERT_EQ(kept.AtPass(kNoon + minutes(5), kKeep).writeError, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(m_path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kUser);
+}
+
+}  // namespace
