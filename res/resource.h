@@ -22,6 +22,10 @@ inline constexpr UINT IDS_TIP_CONNECTED = 32783;
 inline constexpr UINT IDS_TIP_NO_SERVICE = 32784;
 // A choice the Options sheet could not store: %1 the settings file, %2 the reason.
 inline constexpr UINT IDS_SETTINGS_NOT_SAVED = 32785;
+// The lines of tethrin --check: after a connected line whose answer was not the expected one, and
+// after a time in milliseconds.
+inline constexpr UINT IDS_CHECK_UNEXPECTED_ANSWER = 32840;
+inline constexpr UINT IDS_CHECK_MILLISECONDS = 32841;
 // Winsock error texts take 0xE001..0xE036; only the fallback is named, the rest are reached
 // through the error-code table.
 inline constexpr UINT IDS_WINSOCK_ERROR_NOT_DEFINED = 0xE034;

@@ -25,6 +25,8 @@ constexpr std::array kStrings{
     StringResource{IDS_SETTINGS_NOT_SAVED,
                    "Tethrin could not save the settings to %1: %2. The settings in force are "
                    "unchanged."},
+    StringResource{IDS_CHECK_UNEXPECTED_ANSWER, ", but the answer was not the expected one"},
+    StringResource{IDS_CHECK_MILLISECONDS, " ms"},
     StringResource{AFX_IDS_APP_TITLE, "Tethrin"},
     // Winsock error texts, spelled as the system has them.
     StringResource{0xE001, "Blocking call cancelled"},
