@@ -264,6 +264,11 @@ hostent* LookupHost(const char* name, LookupFailure* failure) {
 }
 
 bool IsIPv6Literal(const char* host) {
+    // Every IPv6 address has a colon, and no name or IPv4 address has one: most hosts need no
+    // parse at all.
+    if (std::strchr(host, ':') == nullptr) {
+        return false;
+    }
     sockaddr_in6 address{};
     LookupFailure ignored;
     return FindIPv6(WithoutBrackets(host), true, &address, ignored);
