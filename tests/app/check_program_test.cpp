@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 
 #include "tests/support/loopback_server.h"
@@ -46,11 +45,23 @@ struct Ended {
     std::string err;
 };
 
-// The output with every time as N, so that lines compare whole.
+// The output with every time as N, so that lines compare whole: "=0.41ms" reads "=Nms" and
+// "(0.41 ms)" reads "(N ms)".
 std::string WithoutTimes(const std::string& out) {
-    const std::regex performance("=[0-9]+(\\.[0-9]+)?ms");
-    const std::regex time("\\([0-9]+(\\.[0-9]+)? ms\\)");
-    return std::regex_replace(std::regex_replace(out, performance, "=Nms"), time, "(N ms)");
+    std::string plain;
+    for (std::size_t i = 0; i < out.size();) {
+        const std::size_t digits = out.find_first_not_of("0123456789.", i + 1);
+        const bool isNumber =
+            digits != std::string::npos && digits > i + 1 && (out[i] == '=' || out[i] == '(');
+        const std::string unit = out[i] == '=' ? "ms" : " ms)";
+        if (isNumber && out.compare(digits, unit.size(), unit) == 0) {
+            plain += out[i] + std::string("N") + unit;
+            i = digits + unit.size();
+        } else {
+            plain += out[i++];
+        }
+    }
+    return plain;
 }
 
 class CheckProgram : public testing::Test {
