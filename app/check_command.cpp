@@ -109,7 +109,9 @@ int RunCheck(const CheckOptions& options, std::FILE* out, std::FILE* err) {
         std::fprintf(out, "TETHRIN UNKNOWN - %s\n", problem.c_str());
         return kCheckUnknown;
     }
-    const CheckReport report = ReportCheck(host, RunCheckPass(services, host, options.timeout));
+    // A conversation ended by force is left to the end of the process.
+    const CheckReport report =
+        ReportCheck(host, RunCheckPass(services, host, options.timeout).outcomes);
     WSACleanup();
     std::fputs(report.text.c_str(), out);
     return report.status;

@@ -82,8 +82,8 @@ UINT RunOneConversation(void* param) {
 
 }  // namespace
 
-std::vector<CheckOutcome> RunCheckPass(const std::vector<TagService>& services, const CString& host,
-                                       std::chrono::milliseconds limit) {
+CheckPass RunCheckPass(const std::vector<TagService>& services, const CString& host,
+                       std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     ResultSink sink(services);
     std::vector<std::unique_ptr<CWinThread>> threads;
@@ -91,26 +91,27 @@ std::vector<CheckOutcome> RunCheckPass(const std::vector<TagService>& services, 
         auto* start = new ConversationStart{service, sink.Hwnd(), host};
         CWinThread* thread = AfxBeginThread(RunOneConversation, start);
         if (thread == nullptr) {
-            delete start;
+            delete start;  // its outcome stays empty: a conversation that never ended
         }
         threads.emplace_back(thread);
     }
-    const std::vector<CheckOutcome> outcomes = sink.WaitUntil(deadline);
+    CheckPass pass{sink.WaitUntil(deadline), {}};
     std::vector<HANDLE> finishing;
-    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    for (std::size_t i = 0; i < threads.size(); ++i) {
         if (threads[i] == nullptr) {
             continue;
         }
-        if (outcomes[i].result) {
+        if (pass.outcomes[i].result) {
             // Past its post: nothing left that can block.
             finishing.push_back(threads[i]->m_hThread);
         } else {
             TerminateThread(threads[i]->m_hThread, 0);
+            pass.endedByForce.push_back(std::move(threads[i]));
         }
     }
     if (!finishing.empty()) {
         WaitForMultipleObjects(static_cast<DWORD>(finishing.size()), finishing.data(), TRUE,
                                INFINITE);
     }
-    return outcomes;
+    return pass;
 }

@@ -5,23 +5,31 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "probes/response_times.h"
 #include "services/tag_services.h"
 #include "winapi/string_table.h"
+#include "winapi/win_thread.h"
 #include "winapi/win_types.h"
 
 struct CheckOutcome {
     TagService service;
-    std::optional<LPARAM>
-        result;  // the WM_PROBE_RESULT's lParam; nothing: still running at the end
+    // The WM_PROBE_RESULT's lParam; nothing when the conversation was still running at the end.
+    std::optional<LPARAM> result;
     std::optional<ResponseTime> time;
 };
 
-// One outcome per service, in the order given (each service once). Windows Sockets must be
-// started. A conversation still running when `limit` has passed is ended by force
-// (AnyThreadEndedByForce then says so), or runs on to where it can be ended.
-std::vector<CheckOutcome> RunCheckPass(const std::vector<TagService>& services, const CString& host,
-                                       std::chrono::milliseconds limit);
+struct CheckPass {
+    std::vector<CheckOutcome> outcomes;  // one per service, in the order given
+    // The threads of the conversations still running when the time was up, each asked to end
+    // (AnyThreadEndedByForce then says so): one blocked in a network call is ending, one in a
+    // lookup runs on to its next network call. For a caller that means to wait for them.
+    std::vector<std::unique_ptr<CWinThread>> endedByForce;
+};
+
+// Each service once. Windows Sockets must be started.
+CheckPass RunCheckPass(const std::vector<TagService>& services, const CString& host,
+                       std::chrono::milliseconds limit);

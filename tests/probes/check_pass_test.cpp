@@ -17,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class CheckPass : public testing::Test {
+class CheckPassTest : public testing::Test {
 protected:
     // The profile names a host where nothing listens: the pass must use the one it is given.
     void SetUp() override { SetProbeHost("127.0.0.2"); }
@@ -42,7 +42,7 @@ private:
     int m_arrived = 0;
 };
 
-TEST_F(CheckPass, HoldsEveryConversationAtOnceWithTheHostGiven) {
+TEST_F(CheckPassTest, HoldsEveryConversationAtOnceWithTheHostGiven) {
     Meeting meeting;
     LoopbackServer echo([&](ServerSide& side) {
         if (meeting.ArriveAndWait()) {
@@ -56,7 +56,9 @@ TEST_F(CheckPass, HoldsEveryConversationAtOnceWithTheHostGiven) {
     });
     TestServices services({{"echo", echo.Port()}, {"ftp", ftp.Port()}});
 
-    const std::vector<CheckOutcome> outcomes = RunCheckPass({Echo, Ftp}, "127.0.0.1", 20s);
+    const CheckPass pass = RunCheckPass({Echo, Ftp}, "127.0.0.1", 20s);
+    const std::vector<CheckOutcome>& outcomes = pass.outcomes;
+    EXPECT_TRUE(pass.endedByForce.empty());
 
     ASSERT_EQ(outcomes.size(), 2u);
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
@@ -66,15 +68,15 @@ TEST_F(CheckPass, HoldsEveryConversationAtOnceWithTheHostGiven) {
     }
 }
 
-TEST_F(CheckPass, EndsAConversationStillRunningAtTheLimit) {
+TEST_F(CheckPassTest, EndsAConversationStillRunningAtTheLimit) {
     LoopbackServer silent([](ServerSide& side) { side.Read(kProbePayload.size()); });
     LoopbackServer discard([](ServerSide&) {});
     RefusingPort refusing;
     TestServices services(
         {{"echo", silent.Port()}, {"discard", discard.Port()}, {"smtp", refusing.Port()}});
 
-    const std::vector<CheckOutcome> outcomes =
-        RunCheckPass({Echo, Discard, Smtp}, "127.0.0.1", 300ms);
+    const CheckPass pass = RunCheckPass({Echo, Discard, Smtp}, "127.0.0.1", 300ms);
+    const std::vector<CheckOutcome>& outcomes = pass.outcomes;
 
     ASSERT_EQ(outcomes.size(), 3u);
     EXPECT_FALSE(outcomes[0].result.has_value());
@@ -86,6 +88,10 @@ TEST_F(CheckPass, EndsAConversationStillRunningAtTheLimit) {
     const std::vector<ServerRecord> records = silent.Finished(1);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_NE(records[0].ending, ClientEnding::Unfinished);
+    // Its thread ends: it was ended in the network call it was blocked in.
+    ASSERT_EQ(pass.endedByForce.size(), 1u);
+    HANDLE ended = pass.endedByForce[0]->m_hThread;
+    EXPECT_EQ(WaitForMultipleObjects(1, &ended, TRUE, 10'000), WAIT_OBJECT_0);
 }
 
 }  // namespace
