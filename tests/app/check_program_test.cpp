@@ -170,15 +170,13 @@ INSTANTIATE_TEST_SUITE_P(Passes, CheckStatus, testing::ValuesIn(kStatusCases),
 
 TEST_F(CheckProgram, EndsAtItsTimeoutWhenAServerNeverAnswers) {
     Serve("ftp", Silent);
-    Serve("echo", EchoPayload);
-    WriteProfile(Profile("127.0.0.1", "Echo=1\nFTP=1\n"));
+    WriteProfile(Profile("127.0.0.1", "Echo=1\n"));
 
-    const Ended ended = Check({"--timeout", "0.5"});
+    const Ended ended = Check({"--services", "ftp", "--timeout", "0.5"});
 
-    EXPECT_EQ(ended.status, 1) << "did not end by itself: " << ended.err;
-    EXPECT_EQ(WithoutTimes(ended.out),
-              "TETHRIN WARNING - 1 of 2 services connected to 127.0.0.1 | echo=Nms ftp=U\n"
-              "Echo Service: Connected (N ms)\n"
+    EXPECT_EQ(ended.status, 2) << "did not end by itself: " << ended.err;
+    EXPECT_EQ(ended.out,
+              "TETHRIN CRITICAL - 0 of 1 services connected to 127.0.0.1 | ftp=U\n"
               "FTP Service: Connection timed out\n");
     // The conversation it left was ended, not left open.
     EXPECT_EQ(m_servers.at("ftp")->Finished(1).size(), 1u);

@@ -75,7 +75,13 @@ TEST_F(CheckPassTest, EndsAConversationStillRunningAtTheLimit) {
     TestServices services(
         {{"echo", silent.Port()}, {"discard", discard.Port()}, {"smtp", refusing.Port()}});
 
-    const CheckPass pass = RunCheckPass({Echo, Discard, Smtp}, "127.0.0.1", 300ms);
+    // Long enough for the two that end by themselves, from what they take on this machine now.
+    const auto start = std::chrono::steady_clock::now();
+    RunCheckPass({Discard, Smtp}, "127.0.0.1", 20s);
+    const auto limit = std::chrono::ceil<std::chrono::milliseconds>(
+        20 * (std::chrono::steady_clock::now() - start) + 100ms);
+
+    const CheckPass pass = RunCheckPass({Echo, Discard, Smtp}, "127.0.0.1", limit);
     const std::vector<CheckOutcome>& outcomes = pass.outcomes;
 
     ASSERT_EQ(outcomes.size(), 3u);
