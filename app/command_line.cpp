@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/command_line.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "services/tag_services.h"
 #include "system/autostart_entry.h"
 #include "system/help_pages.h"
 #include "system/qt_options.h"
@@ -20,6 +26,7 @@ constexpr const char* kDesktopFile = "tethrin.desktop";
 const char* const kUsage = RESOURCE_TEXT(
     "CommandLine",
     "Usage: tethrin [--autostart on|off] [Qt options]\n"
+    "       tethrin --check [--host HOST] [--services LIST] [--timeout SECONDS]\n"
     "Keeps an idle network connection from being hung up: at a fixed interval it holds short\n"
     "conversations with standard services on one host. It lives in the notification area.\n"
     "\n"
@@ -27,14 +34,29 @@ const char* const kUsage = RESOURCE_TEXT(
     "      --version       show the version and exit\n"
     "      --autostart on  start Tethrin with your desktop session, then exit\n"
     "      --autostart off no longer start it with your desktop session, then exit\n"
+    "      --check         hold one conversation with each selected service, report as a\n"
+    "                      monitoring plugin does and exit: 0 all completed, 1 some failed,\n"
+    "                      2 none completed, 3 unknown; beside a running copy, writing nothing\n"
+    "      --host HOST     check HOST (a name, an IPv4 or an IPv6 address) instead of the\n"
+    "                      host in the settings\n"
+    "      --services LIST check these services instead of the selected ones, named with\n"
+    "                      commas between: echo,discard,ftp,telnet,smtp,daytime\n"
+    "      --timeout SECONDS\n"
+    "                      end the check after SECONDS (default 10); a conversation not\n"
+    "                      over by then has timed out\n"
     "\n"
     "Qt's own options work too, among them -platform NAME and -display DISPLAY.\n"
     "A second start in the same session shows the running one's status window.\n");
 
-CommandLine Mistake(std::string text) {
-    return {CommandLine::Action::Mistake,
-            FormatText(TranslateText("CommandLine", "tethrin: %1 (see tethrin --help)"), {text})};
+CommandLine Mistake(const std::string& text, bool check) {
+    return {check ? CommandLine::Action::CheckMistake : CommandLine::Action::Mistake,
+            FormatText(TranslateText("CommandLine", "tethrin: %1 (see tethrin --help)"), {text}),
+            text,
+            {}};
 }
+
+// A day: longer is no check a script waits for.
+constexpr double kLongestCheckSeconds = 86'400;
 
 // At most kEchoedLength characters of what the user typed, on the one line of the message: a
 // longer text ends in an ellipsis, a control character shows as '?'.
@@ -66,56 +88,171 @@ std::string HelpPageLine() {
     return line;
 }
 
+std::string Lowered(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return lowered;
+}
+
+// The services named, with commas between, by the names their ports are looked up by.
+std::optional<std::bitset<kTagServiceCount>> ParseServices(std::string_view list,
+                                                           std::string* problem) {
+    std::bitset<kTagServiceCount> services;
+    for (;;) {
+        const std::size_t comma = list.find(',');
+        const std::string name = Lowered(list.substr(0, comma));
+        const auto* row =
+            std::find_if(kTagServices.begin(), kTagServices.end(),
+                         [&](const TagServiceInfo& r) { return name == r.portLookupName; });
+        if (row == kTagServices.end()) {
+            std::string allButLast;
+            for (int i = 0; i + 1 < kTagServiceCount; ++i) {
+                allButLast += std::string(i == 0 ? "" : ", ") + kTagServices[i].portLookupName;
+            }
+            *problem = FormatText(
+                TranslateText("CommandLine", "--services takes %1 or %2, not %3"),
+                {allButLast, kTagServices.back().portLookupName, Quoted(list.substr(0, comma))});
+            return std::nullopt;
+        }
+        services.set(row->service);
+        if (comma == std::string_view::npos) {
+            return services;
+        }
+        list.remove_prefix(comma + 1);
+    }
+}
+
+std::optional<std::chrono::milliseconds> ParseTimeout(std::string_view text) {
+    double seconds = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (ec != std::errc{} || end != text.data() + text.size() || !(seconds > 0) ||
+        seconds > kLongestCheckSeconds) {
+        return std::nullopt;
+    }
+    const auto ms = std::chrono::milliseconds(std::llround(seconds * 1000));
+    return ms.count() > 0 ? std::optional(ms) : std::nullopt;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
     bool help = false;
     bool version = false;
+    bool check = false;
     std::optional<bool> autostart;
+    std::optional<std::string> checkOnly;  // the first option that needs --check
+    CheckOptions checkOptions;
+    std::optional<std::string> problem;  // the first mistake; the rest is still read for --check
+    const auto mistake = [&problem](std::string text) {
+        if (!problem) {
+            problem = std::move(text);
+        }
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
+        // The value of --name VALUE or --name=VALUE; nothing when argument is no such option.
+        const auto valueOf = [&](std::string_view name) -> std::optional<std::string_view> {
+            if (argument == name) {
+                if (i + 1 < argc) {
+                    return argv[++i];
+                }
+                return std::nullopt;
+            }
+            if (argument.starts_with(name) && argument.substr(name.size()).starts_with('=')) {
+                return argument.substr(name.size() + 1);
+            }
+            return std::nullopt;
+        };
+        const auto isOption = [&](std::string_view name) {
+            return argument == name ||
+                   (argument.starts_with(name) && argument.substr(name.size()).starts_with('='));
+        };
         if (argument == "--help" || argument == "-h") {
             help = true;
         } else if (argument == "--version") {
             version = true;
-        } else if (argument == "--autostart" || argument.starts_with("--autostart=")) {
-            std::string_view value;
-            if (argument != "--autostart") {
-                value = argument.substr(argument.find('=') + 1);
-            } else if (i + 1 < argc) {
-                value = argv[++i];
-            } else {
-                return Mistake(TranslateText("CommandLine", "--autostart needs on or off"));
-            }
-            if (value != "on" && value != "off") {
-                return Mistake(
+        } else if (argument == "--check") {
+            check = true;
+        } else if (isOption("--autostart")) {
+            const std::optional<std::string_view> value = valueOf("--autostart");
+            if (!value) {
+                mistake(TranslateText("CommandLine", "--autostart needs on or off"));
+            } else if (*value != "on" && *value != "off") {
+                mistake(
                     FormatText(TranslateText("CommandLine", "--autostart takes on or off, not %1"),
-                               {Quoted(value)}));
+                               {Quoted(*value)}));
+            } else if (autostart && *autostart != (*value == "on")) {
+                mistake(TranslateText("CommandLine", "--autostart given both on and off"));
+            } else {
+                autostart = *value == "on";
             }
-            if (autostart && *autostart != (value == "on")) {
-                return Mistake(TranslateText("CommandLine", "--autostart given both on and off"));
+        } else if (isOption("--host")) {
+            checkOnly = checkOnly.value_or("--host");
+            const std::optional<std::string_view> value = valueOf("--host");
+            if (!value || value->empty()) {
+                mistake(TranslateText("CommandLine", "--host needs a host"));
+            } else {
+                checkOptions.host = std::string(*value);
             }
-            autostart = value == "on";
+        } else if (isOption("--services")) {
+            checkOnly = checkOnly.value_or("--services");
+            const std::optional<std::string_view> value = valueOf("--services");
+            std::string why;
+            if (!value) {
+                mistake(TranslateText("CommandLine", "--services needs a list of services"));
+            } else if (const auto services = ParseServices(*value, &why)) {
+                checkOptions.services = services;
+            } else {
+                mistake(why);
+            }
+        } else if (isOption("--timeout")) {
+            checkOnly = checkOnly.value_or("--timeout");
+            const std::optional<std::string_view> value = valueOf("--timeout");
+            if (!value) {
+                mistake(TranslateText("CommandLine", "--timeout needs a number of seconds"));
+            } else if (const auto timeout = ParseTimeout(*value)) {
+                checkOptions.timeout = *timeout;
+            } else {
+                mistake(FormatText(
+                    TranslateText(
+                        "CommandLine",
+                        "--timeout takes a number of seconds above 0 and at most 86400, not %1"),
+                    {Quoted(*value)}));
+            }
         } else if (const QtOption qt = ClassifyQtOption(argument); qt != QtOption::None) {
             if (qt == QtOption::WithValue && ++i >= argc) {
-                return Mistake(
-                    FormatText(TranslateText("CommandLine", "Qt's option %1 needs a value"),
-                               {Quoted(argument)}));
+                mistake(FormatText(TranslateText("CommandLine", "Qt's option %1 needs a value"),
+                                   {Quoted(argument)}));
             }
         } else if (argument.starts_with('-')) {
-            return Mistake(
+            mistake(
                 FormatText(TranslateText("CommandLine", "unknown option %1"), {Quoted(argument)}));
         } else {
-            return Mistake(FormatText(TranslateText("CommandLine", "unexpected argument %1"),
-                                      {Quoted(argument)}));
+            mistake(FormatText(TranslateText("CommandLine", "unexpected argument %1"),
+                               {Quoted(argument)}));
         }
+    }
+    if (!problem && check && autostart) {
+        mistake(TranslateText("CommandLine", "--check and --autostart do not go together"));
+    }
+    if (!problem && !check && checkOnly) {
+        mistake(
+            FormatText(TranslateText("CommandLine", "%1 goes only with --check"), {*checkOnly}));
+    }
+    if (problem) {
+        return Mistake(*problem, check);
     }
     using enum CommandLine::Action;
     if (help || version) {
-        return {help ? Help : Version, {}};
+        return {help ? Help : Version, {}, {}, {}};
+    }
+    if (check) {
+        return {Check, {}, {}, checkOptions};
     }
     if (autostart) {
-        return {*autostart ? AutostartOn : AutostartOff, {}};
+        return {*autostart ? AutostartOn : AutostartOff, {}, {}, {}};
     }
     return {};
 }
@@ -180,9 +317,15 @@ int RunCommandLine(const CommandLine& commandLine, std::FILE* out, std::FILE* er
         case CommandLine::Action::AutostartOn:
         case CommandLine::Action::AutostartOff:
             return Autostart(commandLine.action == CommandLine::Action::AutostartOn, out, err);
+        case CommandLine::Action::Check:
+            return RunCheck(commandLine.check, out, err);
         case CommandLine::Action::Mistake:
             std::fprintf(err, "%s\n", commandLine.mistake.c_str());
             return kUsageStatus;
+        case CommandLine::Action::CheckMistake:
+            std::fprintf(err, "%s\n", commandLine.mistake.c_str());
+            std::fprintf(out, "TETHRIN UNKNOWN - %s\n", commandLine.problem.c_str());
+            return kCheckUnknown;
         case CommandLine::Action::Start:
             break;
     }

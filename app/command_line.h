@@ -6,10 +6,24 @@
 #include <cstdio>
 #include <string>
 
+#include "app/check_command.h"
+
 struct CommandLine {
-    enum class Action { Start, Help, Version, AutostartOn, AutostartOff, Mistake };
+    // CheckMistake: a mistake on a command line with --check, told as a check tells it.
+    enum class Action {
+        Start,
+        Help,
+        Version,
+        AutostartOn,
+        AutostartOff,
+        Check,
+        Mistake,
+        CheckMistake
+    };
     Action action = Action::Start;
-    std::string mistake;  // the one-line message for Mistake
+    std::string mistake;  // the one-line message for Mistake and CheckMistake
+    std::string problem;  // what is wrong, in those few words the message gives
+    CheckOptions check;   // for Check
 };
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/command_line.h"
 #include "app/keepalive_app.h"
@@ -9,6 +10,7 @@
 #include "system/user_paths.h"
 #include "winapi/app_main.h"
 #include "winapi/resource_text.h"
+#include "winapi/win_thread.h"
 
 CKeepAliveApp theApp;
 
@@ -18,7 +20,14 @@ int main(int argc, char** argv) {
     SetTextTranslator(&TranslatedText);
     const CommandLine commandLine = ParseCommandLine(argc, argv);
     if (commandLine.action != CommandLine::Action::Start) {
-        return RunCommandLine(commandLine, stdout, stderr);
+        const int status = RunCommandLine(commandLine, stdout, stderr);
+        if (AnyThreadEndedByForce()) {
+            // A check's conversation that had to be ended may still run in what static
+            // destruction would free: end here, with what was written flushed.
+            std::fflush(nullptr);
+            std::_Exit(status);
+        }
+        return status;
     }
     const InstanceLock instance(kInstanceName);
     switch (instance.GetState()) {

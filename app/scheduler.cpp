@@ -4,9 +4,8 @@
 #include "app/keepalive_dlg.h"
 #include "probes/probe_messages.h"
 #include "services/tag_services.h"
-#include "settings/profile_keys.h"
+#include "settings/service_selection.h"
 #include "winapi/thread_queue.h"
-#include "winapi/win_app.h"
 
 BOOL CKeepAliveDlg::ArmServiceTimers() {
     m_nStartTimer = static_cast<UINT>(SetTimer(kStartTimer, 0, nullptr));
@@ -24,11 +23,7 @@ BOOL CKeepAliveDlg::KillIntervalTimer() {
 }
 
 BOOL CKeepAliveDlg::IsSelected(int service) const {
-    // Only exactly 1 selects.
-    const TagServiceInfo& row = kTagServices[service];
-    return AfxGetApp()->GetProfileInt(kSectionAdvanced, row.profileKey, row.selectedByDefault) == 1
-               ? TRUE
-               : FALSE;
+    return IsSelectedForProbing(static_cast<TagService>(service)) ? TRUE : FALSE;
 }
 
 void CKeepAliveDlg::OnTimer(UINT nIDEvent) {

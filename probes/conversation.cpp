@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
 
+#include "probes/host_address.h"
 #include "probes/probe_messages.h"
 #include "probes/response_times.h"
 #include "res/resource.h"
@@ -41,7 +41,6 @@ static_assert([] {
     return true;
 }());
 
-constexpr int kAddressLength = sizeof(sockaddr_in);
 constexpr int kShutdownBoth = 2;
 constexpr std::size_t kReceiveBufferSize = 1024;
 constexpr std::string_view kReadyReplyCode = "220";
@@ -75,34 +74,47 @@ private:
 // closes it itself, since that close is a step whose failure is reported.
 class ProbeSocket {
 public:
-    explicit ProbeSocket(SOCKET s) : m_socket(s) {}
-    ~ProbeSocket() {
-        if (m_socket != INVALID_SOCKET) {
-            closesocket(m_socket);
-        }
-    }
+    ProbeSocket() = default;
+    ~ProbeSocket() { Replace(INVALID_SOCKET); }
     ProbeSocket(const ProbeSocket&) = delete;
     ProbeSocket& operator=(const ProbeSocket&) = delete;
 
     SOCKET Get() const { return m_socket; }
     SOCKET Release() { return std::exchange(m_socket, INVALID_SOCKET); }
+    // Closes the socket held, if any; its close is not looked at.
+    void Replace(SOCKET s) {
+        if (m_socket != INVALID_SOCKET) {
+            closesocket(m_socket);
+        }
+        m_socket = s;
+    }
 
 private:
-    SOCKET m_socket;
+    SOCKET m_socket = INVALID_SOCKET;
 };
 
-const sockaddr* AsAddress(const sockaddr_in& address) {
-    return reinterpret_cast<const sockaddr*>(&address);
+// A TCP socket of the family, bound to any local address and a port the stack picks. False once a
+// failure has been reported.
+bool OpenBound(int family, ProbeSocket& probeSocket, const Reporter& report) {
+    const SOCKET s = winsock::socket(family, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET) {
+        report.Failure();
+        return false;
+    }
+    probeSocket.Replace(s);
+    const SocketAddress local = SocketAddress::AnyLocal(family);
+    if (winsock::bind(s, local.Get(), local.Length()) == SOCKET_ERROR) {
+        report.Failure();
+        return false;
+    }
+    return true;
 }
 
-// Bind, service lookup, host lookup and connect. False once a failure has been reported.
-bool Connect(const Conversation& conversation, SOCKET s, sockaddr_in& server, Reporter& report) {
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = 0;
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (winsock::bind(s, AsAddress(local), kAddressLength) == SOCKET_ERROR) {
-        report.Failure();
+// Socket, bind, service lookup, host lookup and connect. False once a failure has been reported.
+bool Connect(const Conversation& conversation, const CString& host, int addressFamily,
+             ProbeSocket& probeSocket, std::optional<SocketAddress>& server, Reporter& report) {
+    const int socketFamily = FirstSocketFamily(host, addressFamily);
+    if (!OpenBound(socketFamily, probeSocket, report)) {
         return false;
     }
     const servent* service =
@@ -113,24 +125,20 @@ bool Connect(const Conversation& conversation, SOCKET s, sockaddr_in& server, Re
     }
     const int port = service->s_port;
 
-    // Read at every run, so a new host takes effect at the next probe.
-    const CString host =
-        AfxGetApp()->GetProfileString(kSectionProperties, kKeyDefaultHost, HostDefault().c_str());
-    server.sin_family = AF_INET;
-    server.sin_addr.s_addr = winsock::inet_addr(host.c_str());
-    if (server.sin_addr.s_addr == INADDR_NONE) {
-        const hostent* entry = winsock::gethostbyname(host.c_str());
-        if (entry == nullptr) {
-            report.Failure();
-            return false;
-        }
-        std::memcpy(&server.sin_addr, entry->h_addr_list[0], sizeof server.sin_addr);
+    server = FindHostAddress(host, addressFamily);
+    if (!server) {
+        report.Failure();
+        return false;
+    }
+    // A name found only for IPv6: the socket opened for IPv4 cannot reach it.
+    if (server->Family() != socketFamily && !OpenBound(server->Family(), probeSocket, report)) {
+        return false;
     }
     // Already in network order, as the database gives it.
-    server.sin_port = static_cast<in_port_t>(port);
+    server->SetPort(static_cast<in_port_t>(port));
 
     report.ConnectStarting();
-    if (winsock::connect(s, AsAddress(server), kAddressLength) == SOCKET_ERROR) {
+    if (winsock::connect(probeSocket.Get(), server->Get(), server->Length()) == SOCKET_ERROR) {
         report.Failure();
         return false;
     }
@@ -146,13 +154,14 @@ bool PeerHasEnded(int error) {
 // also ends with a reset after its first bytes: a daytime server closes without reading what we
 // sent, and its kernel answers that with a reset. The count read, or -1 once a failure has been
 // reported.
-int ReadReply(SOCKET s, char* buffer, int readAtMost, bool endsAtReset, const Reporter& report) {
-    sockaddr_in sender{};
+int ReadReply(SOCKET s, int addressLength, char* buffer, int readAtMost, bool endsAtReset,
+              const Reporter& report) {
+    sockaddr_storage sender{};
     int outstanding = readAtMost;
     char* position = buffer;
     int received;
     do {
-        int senderLength = kAddressLength;
+        int senderLength = addressLength;
         received = winsock::recvfrom(s, position, outstanding, 0,
                                      reinterpret_cast<sockaddr*>(&sender), &senderLength);
         if (received == SOCKET_ERROR) {
@@ -190,15 +199,19 @@ const Conversation& ConversationOf(TagService service) {
 }
 
 void RunConversation(const Conversation& conversation, HWND hWndNotify) {
+    // Read at every run, so a new host takes effect at the next probe.
+    RunConversation(
+        conversation, hWndNotify,
+        AfxGetApp()->GetProfileString(kSectionProperties, kKeyDefaultHost, HostDefault().c_str()));
+}
+
+void RunConversation(const Conversation& conversation, HWND hWndNotify, const CString& host) {
     Reporter report(conversation.service, hWndNotify);
-    const SOCKET created = winsock::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (created == INVALID_SOCKET) {
-        report.Failure();
-        return;
-    }
-    ProbeSocket probeSocket(created);
-    sockaddr_in server{};
-    if (!Connect(conversation, probeSocket.Get(), server, report)) {
+    const int addressFamily = static_cast<int>(
+        AfxGetApp()->GetProfileInt(kSectionProperties, kKeyAddressFamily, kAddressFamilyDefault));
+    ProbeSocket probeSocket;
+    std::optional<SocketAddress> server;
+    if (!Connect(conversation, host, addressFamily, probeSocket, server, report)) {
         return;
     }
 
@@ -210,7 +223,7 @@ void RunConversation(const Conversation& conversation, HWND hWndNotify) {
         report.Activity(PROBE_SENDING);
     }
     if (winsock::sendto(probeSocket.Get(), payload.data(), static_cast<int>(payload.size()), 0,
-                        AsAddress(server), kAddressLength) == SOCKET_ERROR) {
+                        server->Get(), server->Length()) == SOCKET_ERROR) {
         report.Failure();
         return;
     }
@@ -227,7 +240,7 @@ void RunConversation(const Conversation& conversation, HWND hWndNotify) {
         const std::size_t limit = conversation.readAtMost == kPayloadLength
                                       ? payload.size()
                                       : static_cast<std::size_t>(conversation.readAtMost);
-        received = ReadReply(probeSocket.Get(), buffer,
+        received = ReadReply(probeSocket.Get(), server->Length(), buffer,
                              static_cast<int>(std::min(limit, kReceiveBufferSize)),
                              conversation.expected == ExpectedReply::Anything, report);
         if (received < 0) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "services/tag_services.h"
+#include "winapi/string_table.h"
 #include "winapi/win_types.h"
 
 // Where PROBE_SENDING is posted, relative to loading and sending the payload.
@@ -40,6 +41,8 @@ struct Conversation {
 
 const Conversation& ConversationOf(TagService service);
 
-// Holds one conversation; posts its activity messages and exactly one WM_PROBE_RESULT, and
-// closes its socket once on every path.
+// Holds one conversation with the host in the profile; posts its activity messages and exactly
+// one WM_PROBE_RESULT, and closes its socket once on every path.
 void RunConversation(const Conversation& conversation, HWND hWndNotify);
+// The same with the host given.
+void RunConversation(const Conversation& conversation, HWND hWndNotify, const CString& host);

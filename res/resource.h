@@ -38,6 +38,8 @@ inline constexpr UINT IDS_HISTORY_LAST_WEEK = 32808;
 inline constexpr UINT IDS_HISTORY_AVAILABILITY = 32809;
 inline constexpr UINT IDS_HISTORY_NO_CONVERSATIONS = 32810;
 inline constexpr UINT IDS_HISTORY_NONE_SELECTED = 32811;
+// A line of tethrin --check, after a connected line whose answer was not the expected one.
+inline constexpr UINT IDS_CHECK_UNEXPECTED_ANSWER = 32840;
 // Winsock error texts take 0xE001..0xE036; only the fallback is named, the rest are reached
 // through the error-code table.
 inline constexpr UINT IDS_WINSOCK_ERROR_NOT_DEFINED = 0xE034;

@@ -52,6 +52,8 @@ constexpr std::array kStrings{
                    RESOURCE_TEXT("StringTable", "%1: no conversations in this span")},
     StringResource{IDS_HISTORY_NONE_SELECTED,
                    RESOURCE_TEXT("StringTable", "No service is selected.")},
+    StringResource{IDS_CHECK_UNEXPECTED_ANSWER,
+                   RESOURCE_TEXT("StringTable", ", but the answer was not the expected one")},
     StringResource{AFX_IDS_APP_TITLE, "Tethrin"},
     // Winsock error texts, spelled as the system has them.
     StringResource{0xE001, RESOURCE_TEXT("StringTable", "Blocking call cancelled")},

@@ -28,6 +28,8 @@ packages=(
   devscripts
   # The desktop tests on Wayland: a headless compositor and Qt's Wayland platform plugin.
   weston qt6-wayland
+  # An IPv6 address of a test's own on the loopback interface of its network namespace.
+  iproute2
   # The suite under load (scripts/loaded-test.sh): every core kept busy.
   stress-ng
   # The accessibility test: the accessibility bus's launcher and registry, as on a desktop.

@@ -28,6 +28,14 @@ constexpr int AutomaticDefault(bool isWindows95) {
     return isWindows95 ? 0 : 1;
 }
 
+// Which addresses of the host the probes use. Automatic takes IPv6 only for an IPv6 address or a
+// name the IPv4 lookup finds nothing for; any value but 4 and 6 reads as automatic.
+inline constexpr const char* kKeyAddressFamily = "Address Family";
+inline constexpr int kAddressFamilyAutomatic = 0;
+inline constexpr int kAddressFamilyIPv4Only = 4;
+inline constexpr int kAddressFamilyIPv6Only = 6;
+inline constexpr int kAddressFamilyDefault = kAddressFamilyAutomatic;
+
 // "Hosts": entry i of the history is this prefix followed by i in decimal (Host0, Host1, ...).
 inline constexpr const char* kKeyHostPrefix = "Host";
 

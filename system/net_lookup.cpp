@@ -7,9 +7,13 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -186,6 +190,64 @@ bool ResolveHost(const char* name, HostStorage& storage, LookupFailure& failure)
     }
 }
 
+// The address inside the brackets of "[::1]"; any other text as it is.
+std::string WithoutBrackets(std::string_view host) {
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    return std::string(host);
+}
+
+LookupFailure FailureOfAddressInfo(int rc, int errorNumber) {
+    switch (rc) {
+        case EAI_NONAME:
+            return {HOST_NOT_FOUND, 0};
+        case EAI_NODATA:
+        case EAI_ADDRFAMILY:
+            return {NO_DATA, 0};
+        case EAI_AGAIN:
+            return {TRY_AGAIN, 0};
+        case EAI_MEMORY:
+            return {NETDB_INTERNAL, ENOMEM};
+        case EAI_SYSTEM:
+            return {NETDB_INTERNAL, errorNumber};
+        default:
+            return {NO_RECOVERY, 0};
+    }
+}
+
+struct FreeAddressInfo {
+    void operator()(addrinfo* list) const { ::freeaddrinfo(list); }
+};
+using AddressInfo = std::unique_ptr<addrinfo, FreeAddressInfo>;
+
+// The first IPv6 address getaddrinfo gives; numericOnly parses without asking anyone.
+bool FindIPv6(const std::string& host, bool numericOnly, sockaddr_in6* address,
+              LookupFailure& failure) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET6;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    // No AI_ADDRCONFIG: it hides ::1 on a machine whose only IPv6 address is the loopback one.
+    hints.ai_flags = numericOnly ? AI_NUMERICHOST : 0;
+    addrinfo* found = nullptr;
+    const int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    const AddressInfo list(found);
+    if (rc != 0) {
+        failure = FailureOfAddressInfo(rc, errno);
+        return false;
+    }
+    for (const addrinfo* entry = list.get(); entry != nullptr; entry = entry->ai_next) {
+        if (entry->ai_family == AF_INET6 && entry->ai_addrlen >= sizeof *address) {
+            std::memcpy(address, entry->ai_addr, sizeof *address);
+            address->sin6_port = 0;
+            return true;
+        }
+    }
+    failure = {NO_DATA, 0};
+    return false;
+}
+
 }  // namespace
 
 servent* LookupService(const char* name, const char* proto, LookupFailure* failure) {
@@ -199,6 +261,30 @@ servent* LookupService(const char* name, const char* proto, LookupFailure* failu
 hostent* LookupHost(const char* name, LookupFailure* failure) {
     HostStorage& storage = t_host;
     return ResolveHost(name, storage, *failure) ? &storage.entry : nullptr;
+}
+
+bool IsIPv6Literal(const char* host) {
+    // Every IPv6 address has a colon, and no name or IPv4 address has one: most hosts need no
+    // parse at all.
+    if (std::strchr(host, ':') == nullptr) {
+        return false;
+    }
+    sockaddr_in6 address{};
+    LookupFailure ignored;
+    return FindIPv6(WithoutBrackets(host), true, &address, ignored);
+}
+
+bool LookupHostIPv6(const char* host, sockaddr_in6* address, LookupFailure* failure) {
+    const std::string bare = WithoutBrackets(host);
+    if (FindIPv6(bare, true, address, *failure)) {
+        return true;
+    }
+    if (IsReservedInvalidName(host)) {
+        *failure = {HOST_NOT_FOUND, 0};
+        return false;
+    }
+    // Brackets hold only an address: "[name]" is no name to look up.
+    return bare == host && FindIPv6(bare, false, address, *failure);
 }
 
 ScopedServicesFile::ScopedServicesFile(std::string path) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <netdb.h>
+#include <netinet/in.h>
 
 struct LookupFailure {
     int hostError = 0;
@@ -21,3 +22,12 @@ servent* LookupService(const char* name, const char* proto, LookupFailure* failu
 // calling thread's next host lookup. A name in the reserved domain "invalid" fails at once with
 // HOST_NOT_FOUND, without asking a name server. Never interruptible.
 hostent* LookupHost(const char* name, LookupFailure* failure);
+
+// Whether host is an IPv6 address in text, bare ("::1") or in brackets ("[::1]"), a zone such as
+// "%eth0" included.
+bool IsIPv6Literal(const char* host);
+
+// The IPv6 address of host: the literal itself (IsIPv6Literal), or the first IPv6 address the
+// system finds for a name; port 0. Failures are told as LookupHost tells them, NO_DATA for a name
+// with addresses of another family only; a name in "invalid" fails at once. Never interruptible.
+bool LookupHostIPv6(const char* host, sockaddr_in6* address, LookupFailure* failure);

@@ -152,7 +152,7 @@ int bind(SOCKET s, const sockaddr* name, int namelen) {
     const int fd = Descriptor(s);
     // Without this a bind to port 0 takes its port from only half the ephemeral range and keeps
     // it apart for the socket alone; with it the port is chosen at connect, shared by destination.
-    // Refused only for sockets other than IPv4, where it has nothing to do.
+    // IPv4 and IPv6 sockets take it; other kinds refuse it, having nothing to do with it.
     const int noPort = 1;
     ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &noPort, sizeof noPort);
     int result = 0;

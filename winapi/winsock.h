@@ -4,9 +4,10 @@
 // Naming scheme: the calls whose names POSIX also uses (socket, bind, connect, sendto, recvfrom,
 // shutdown, getservbyname, gethostbyname, inet_addr) live in namespace winsock, so both sets can
 // be used side by side; callers spell them winsock::connect(...). The structures and constants
-// (sockaddr_in, hostent, servent, AF_INET, INADDR_ANY, INADDR_NONE, ...) are the POSIX ones, which
-// Windows Sockets took over unchanged. Everything POSIX does not have keeps its Windows Sockets
-// name at global scope (SOCKET, closesocket, WSAGetLastError, AfxSocketInit, ...).
+// (sockaddr_in, sockaddr_in6, hostent, servent, AF_INET, AF_INET6, INADDR_ANY, INADDR_NONE, ...)
+// are the POSIX ones, which Windows Sockets took over unchanged; the calls that take an address
+// take either family's with its own length. Everything POSIX does not have keeps its Windows
+// Sockets name at global scope (SOCKET, closesocket, WSAGetLastError, AfxSocketInit, ...).
 //
 // Every failing call leaves its Windows Sockets code for WSAGetLastError on the calling thread.
 #pragma once

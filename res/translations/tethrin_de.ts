@@ -4,32 +4,6 @@
 <context>
     <name>CommandLine</name>
     <message>
-        <source>Usage: tethrin [--autostart on|off] [Qt options]
-Keeps an idle network connection from being hung up: at a fixed interval it holds short
-conversations with standard services on one host. It lives in the notification area.
-
-  -h, --help          show this help and exit
-      --version       show the version and exit
-      --autostart on  start Tethrin with your desktop session, then exit
-      --autostart off no longer start it with your desktop session, then exit
-
-Qt&apos;s own options work too, among them -platform NAME and -display DISPLAY.
-A second start in the same session shows the running one&apos;s status window.
-</source>
-        <translation>Aufruf: tethrin [--autostart on|off] [Qt-Optionen]
-Hält eine ruhende Netzwerkverbindung offen: In festen Abständen führt es kurze Gespräche
-mit Standarddiensten auf einem Host. Es lebt im Infobereich der Kontrollleiste.
-
-  -h, --help          diese Hilfe zeigen und beenden
-      --version       die Version zeigen und beenden
-      --autostart on  Tethrin mit Ihrer Desktop-Sitzung starten, dann beenden
-      --autostart off nicht mehr mit Ihrer Desktop-Sitzung starten, dann beenden
-
-Auch die Optionen von Qt wirken, darunter -platform NAME und -display ANZEIGE.
-Ein zweiter Start in derselben Sitzung zeigt das Statusfenster des laufenden.
-</translation>
-    </message>
-    <message>
         <source>tethrin: %1 (see tethrin --help)</source>
         <translation>tethrin: %1 (siehe tethrin --help)</translation>
     </message>
@@ -80,6 +54,83 @@ Ein zweiter Start in derselben Sitzung zeigt das Statusfenster des laufenden.
     <message>
         <source>Help page: %1</source>
         <translation>Hilfeseite: %1</translation>
+    </message>
+    <message>
+        <source>Usage: tethrin [--autostart on|off] [Qt options]
+       tethrin --check [--host HOST] [--services LIST] [--timeout SECONDS]
+Keeps an idle network connection from being hung up: at a fixed interval it holds short
+conversations with standard services on one host. It lives in the notification area.
+
+  -h, --help          show this help and exit
+      --version       show the version and exit
+      --autostart on  start Tethrin with your desktop session, then exit
+      --autostart off no longer start it with your desktop session, then exit
+      --check         hold one conversation with each selected service, report as a
+                      monitoring plugin does and exit: 0 all completed, 1 some failed,
+                      2 none completed, 3 unknown; beside a running copy, writing nothing
+      --host HOST     check HOST (a name, an IPv4 or an IPv6 address) instead of the
+                      host in the settings
+      --services LIST check these services instead of the selected ones, named with
+                      commas between: echo,discard,ftp,telnet,smtp,daytime
+      --timeout SECONDS
+                      end the check after SECONDS (default 10); a conversation not
+                      over by then has timed out
+
+Qt&apos;s own options work too, among them -platform NAME and -display DISPLAY.
+A second start in the same session shows the running one&apos;s status window.
+</source>
+        <translation>Aufruf: tethrin [--autostart on|off] [Qt-Optionen]
+        tethrin --check [--host HOST] [--services LISTE] [--timeout SEKUNDEN]
+Hält eine ruhende Netzwerkverbindung offen: In festen Abständen führt es kurze Gespräche
+mit Standarddiensten auf einem Host. Es lebt im Infobereich der Kontrollleiste.
+
+  -h, --help          diese Hilfe zeigen und beenden
+      --version       die Version zeigen und beenden
+      --autostart on  Tethrin mit Ihrer Desktop-Sitzung starten, dann beenden
+      --autostart off nicht mehr mit Ihrer Desktop-Sitzung starten, dann beenden
+      --check         mit jedem ausgewählten Dienst ein Gespräch führen, wie ein
+                      Überwachungs-Plugin berichten und beenden: 0 alle vollständig,
+                      1 einige fehlgeschlagen, 2 keines vollständig, 3 unbekannt; neben
+                      einer laufenden Instanz, ohne etwas zu schreiben
+      --host HOST     HOST prüfen (einen Namen, eine IPv4- oder IPv6-Adresse) statt
+                      des Hosts aus den Einstellungen
+      --services LISTE diese Dienste statt der ausgewählten prüfen, durch Kommas
+                      getrennt: echo,discard,ftp,telnet,smtp,daytime
+      --timeout SEKUNDEN
+                      die Prüfung nach SEKUNDEN beenden (Vorgabe 10); ein Gespräch,
+                      das bis dahin nicht beendet ist, gilt als abgelaufen
+
+Auch die Optionen von Qt wirken, darunter -platform NAME und -display ANZEIGE.
+Ein zweiter Start in derselben Sitzung zeigt das Statusfenster des laufenden.
+</translation>
+    </message>
+    <message>
+        <source>--services takes %1 or %2, not %3</source>
+        <translation>--services nimmt %1 oder %2, nicht %3</translation>
+    </message>
+    <message>
+        <source>--host needs a host</source>
+        <translation>--host braucht einen Host</translation>
+    </message>
+    <message>
+        <source>--services needs a list of services</source>
+        <translation>--services braucht eine Liste von Diensten</translation>
+    </message>
+    <message>
+        <source>--timeout needs a number of seconds</source>
+        <translation>--timeout braucht eine Anzahl Sekunden</translation>
+    </message>
+    <message>
+        <source>--timeout takes a number of seconds above 0 and at most 86400, not %1</source>
+        <translation>--timeout nimmt eine Anzahl Sekunden über 0 und höchstens 86400, nicht %1</translation>
+    </message>
+    <message>
+        <source>--check and --autostart do not go together</source>
+        <translation>--check und --autostart gehen nicht zusammen</translation>
+    </message>
+    <message>
+        <source>%1 goes only with --check</source>
+        <translation>%1 geht nur mit --check</translation>
     </message>
 </context>
 <context>
@@ -520,6 +571,10 @@ Ein zweiter Start in derselben Sitzung zeigt das Statusfenster des laufenden.
     <message>
         <source>No service is selected.</source>
         <translation>Kein Dienst ist ausgewählt.</translation>
+    </message>
+    <message>
+        <source>, but the answer was not the expected one</source>
+        <translation>, aber die Antwort war nicht die erwartete</translation>
     </message>
 </context>
 </TS>

@@ -4,32 +4,6 @@
 <context>
     <name>CommandLine</name>
     <message>
-        <source>Usage: tethrin [--autostart on|off] [Qt options]
-Keeps an idle network connection from being hung up: at a fixed interval it holds short
-conversations with standard services on one host. It lives in the notification area.
-
-  -h, --help          show this help and exit
-      --version       show the version and exit
-      --autostart on  start Tethrin with your desktop session, then exit
-      --autostart off no longer start it with your desktop session, then exit
-
-Qt&apos;s own options work too, among them -platform NAME and -display DISPLAY.
-A second start in the same session shows the running one&apos;s status window.
-</source>
-        <translation>Usage : tethrin [--autostart on|off] [options de Qt]
-Empêche qu&apos;une connexion réseau inactive soit coupée : à intervalle fixe, il tient de courtes
-conversations avec des services standard d&apos;un hôte. Il vit dans la zone de notification.
-
-  -h, --help          afficher cette aide et quitter
-      --version       afficher la version et quitter
-      --autostart on  lancer Tethrin avec votre session de bureau, puis quitter
-      --autostart off ne plus le lancer avec votre session de bureau, puis quitter
-
-Les options de Qt fonctionnent aussi, dont -platform NOM et -display AFFICHAGE.
-Un second lancement dans la même session affiche la fenêtre d&apos;état de celui qui tourne.
-</translation>
-    </message>
-    <message>
         <source>tethrin: %1 (see tethrin --help)</source>
         <translation>tethrin : %1 (voir tethrin --help)</translation>
     </message>
@@ -80,6 +54,83 @@ Un second lancement dans la même session affiche la fenêtre d&apos;état de ce
     <message>
         <source>Help page: %1</source>
         <translation>Page d&apos;aide : %1</translation>
+    </message>
+    <message>
+        <source>Usage: tethrin [--autostart on|off] [Qt options]
+       tethrin --check [--host HOST] [--services LIST] [--timeout SECONDS]
+Keeps an idle network connection from being hung up: at a fixed interval it holds short
+conversations with standard services on one host. It lives in the notification area.
+
+  -h, --help          show this help and exit
+      --version       show the version and exit
+      --autostart on  start Tethrin with your desktop session, then exit
+      --autostart off no longer start it with your desktop session, then exit
+      --check         hold one conversation with each selected service, report as a
+                      monitoring plugin does and exit: 0 all completed, 1 some failed,
+                      2 none completed, 3 unknown; beside a running copy, writing nothing
+      --host HOST     check HOST (a name, an IPv4 or an IPv6 address) instead of the
+                      host in the settings
+      --services LIST check these services instead of the selected ones, named with
+                      commas between: echo,discard,ftp,telnet,smtp,daytime
+      --timeout SECONDS
+                      end the check after SECONDS (default 10); a conversation not
+                      over by then has timed out
+
+Qt&apos;s own options work too, among them -platform NAME and -display DISPLAY.
+A second start in the same session shows the running one&apos;s status window.
+</source>
+        <translation>Usage : tethrin [--autostart on|off] [options de Qt]
+        tethrin --check [--host HÔTE] [--services LISTE] [--timeout SECONDES]
+Empêche qu'une connexion réseau inactive soit coupée : à intervalle fixe, il tient de courtes
+conversations avec des services standard d'un hôte. Il vit dans la zone de notification.
+
+  -h, --help          afficher cette aide et quitter
+      --version       afficher la version et quitter
+      --autostart on  lancer Tethrin avec votre session de bureau, puis quitter
+      --autostart off ne plus le lancer avec votre session de bureau, puis quitter
+      --check         tenir une conversation avec chaque service sélectionné, rendre
+                      compte comme un greffon de supervision et quitter : 0 toutes
+                      abouties, 1 certaines en échec, 2 aucune aboutie, 3 inconnu ; à côté
+                      d'une copie en cours, sans rien écrire
+      --host HÔTE     vérifier HÔTE (un nom, une adresse IPv4 ou IPv6) au lieu de
+                      l'hôte des réglages
+      --services LISTE vérifier ces services au lieu des services sélectionnés, séparés
+                      par des virgules : echo,discard,ftp,telnet,smtp,daytime
+      --timeout SECONDES
+                      terminer la vérification après SECONDES (10 par défaut) ; une
+                      conversation encore en cours est alors expirée
+
+Les options de Qt fonctionnent aussi, dont -platform NOM et -display AFFICHAGE.
+Un second lancement dans la même session affiche la fenêtre d'état de celui qui tourne.
+</translation>
+    </message>
+    <message>
+        <source>--services takes %1 or %2, not %3</source>
+        <translation>--services prend %1 ou %2, pas %3</translation>
+    </message>
+    <message>
+        <source>--host needs a host</source>
+        <translation>--host demande un hôte</translation>
+    </message>
+    <message>
+        <source>--services needs a list of services</source>
+        <translation>--services demande une liste de services</translation>
+    </message>
+    <message>
+        <source>--timeout needs a number of seconds</source>
+        <translation>--timeout demande un nombre de secondes</translation>
+    </message>
+    <message>
+        <source>--timeout takes a number of seconds above 0 and at most 86400, not %1</source>
+        <translation>--timeout prend un nombre de secondes supérieur à 0 et d'au plus 86400, pas %1</translation>
+    </message>
+    <message>
+        <source>--check and --autostart do not go together</source>
+        <translation>--check et --autostart ne vont pas ensemble</translation>
+    </message>
+    <message>
+        <source>%1 goes only with --check</source>
+        <translation>%1 ne va qu'avec --check</translation>
     </message>
 </context>
 <context>
@@ -520,6 +571,10 @@ Un second lancement dans la même session affiche la fenêtre d&apos;état de ce
     <message>
         <source>No service is selected.</source>
         <translation>Aucun service n’est sélectionné.</translation>
+    </message>
+    <message>
+        <source>, but the answer was not the expected one</source>
+        <translation>, mais la réponse n'était pas celle attendue</translation>
     </message>
 </context>
 </TS>

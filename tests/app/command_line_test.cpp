@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bitset>
+#include <chrono>
 #include <string>
 #include <vector>
+
+#include "services/tag_services.h"
 
 namespace {
 
@@ -61,7 +65,65 @@ INSTANTIATE_TEST_SUITE_P(
              "tethrin: --autostart takes on or off, not '' (see tethrin --help)"},
         Case{{"--autostart", "on", "--autostart", "off"},
              Mistake,
-             "tethrin: --autostart given both on and off (see tethrin --help)"}));
+             "tethrin: --autostart given both on and off (see tethrin --help)"},
+        // --check and its options; a mistake on a check's command line is the check's.
+        Case{{"--check"}, Check}, Case{{"--check", "--help"}, Help},
+        Case{{"--timeout=3", "-platform", "xcb", "--check"}, Check},
+        Case{{"--host", "example.org"},
+             Mistake,
+             "tethrin: --host goes only with --check (see tethrin --help)"},
+        Case{{"--services=echo"},
+             Mistake,
+             "tethrin: --services goes only with --check (see tethrin --help)"},
+        Case{{"--bogus", "--check"},
+             CheckMistake,
+             "tethrin: unknown option '--bogus' (see tethrin --help)"},
+        Case{{"--check", "--autostart", "on"},
+             CheckMistake,
+             "tethrin: --check and --autostart do not go together (see tethrin --help)"},
+        Case{{"--check", "--host"},
+             CheckMistake,
+             "tethrin: --host needs a host (see tethrin --help)"},
+        Case{{"--check", "--host="},
+             CheckMistake,
+             "tethrin: --host needs a host (see tethrin --help)"},
+        Case{{"--check", "--services", "echo,gopher"},
+             CheckMistake,
+             "tethrin: --services takes echo, discard, ftp, telnet, smtp or daytime, not 'gopher' "
+             "(see tethrin --help)"},
+        Case{{"--check", "--services", "echo,"},
+             CheckMistake,
+             "tethrin: --services takes echo, discard, ftp, telnet, smtp or daytime, not '' "
+             "(see tethrin --help)"},
+        Case{{"--check", "--timeout"},
+             CheckMistake,
+             "tethrin: --timeout needs a number of seconds (see tethrin --help)"}));
+
+// Every timeout that is no positive number of seconds up to a day is a check's mistake.
+TEST(ParseCommandLine, ATimeoutIsAPositiveNumberOfSecondsUpToADay) {
+    for (const char* wrong :
+         {"0", "-1", "abc", "", "10s", "1e9", "86400.5", "nan", "inf", "0.0001"}) {
+        const CommandLine line = Parse({"--check", "--timeout", wrong});
+        EXPECT_EQ(line.action, CheckMistake) << wrong;
+        EXPECT_EQ(line.mistake, std::string("tethrin: --timeout takes a number of seconds above 0 "
+                                            "and at most 86400, not '") +
+                                    wrong + "' (see tethrin --help)");
+    }
+}
+
+TEST(ParseCommandLine, ACheckTakesItsHostServicesAndTimeout) {
+    const CommandLine plain = Parse({"--check"});
+    EXPECT_FALSE(plain.check.host.has_value());
+    EXPECT_FALSE(plain.check.services.has_value());
+    EXPECT_EQ(plain.check.timeout, std::chrono::seconds(10));
+
+    const CommandLine given =
+        Parse({"--check", "--host=[::1]", "--services", "daytime,ECHO,echo", "--timeout", "2.5"});
+    ASSERT_EQ(given.action, Check);
+    EXPECT_EQ(given.check.host, "[::1]");
+    EXPECT_EQ(given.check.services, std::bitset<kTagServiceCount>().set(Echo).set(TimeServer));
+    EXPECT_EQ(given.check.timeout, std::chrono::milliseconds(2500));
+}
 
 // What the user typed is echoed on one line of readable length, however long or odd it is.
 TEST(ParseCommandLine, EchoesAtMostSixtyCharactersOnOneLine) {
@@ -106,6 +168,17 @@ TEST(RunCommandLine, AnswersHelpAndVersionOnStandardOutput) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("tethrin ") + TETHRIN_VERSION + "\n");
     EXPECT_EQ(version.err, "");
+}
+
+TEST(RunCommandLine, ACheckMistakeIsOneLineOnStandardErrorAndTheUnknownStatus) {
+    const Output mistake = Carry(Parse({"--check", "--services", "gopher"}));
+    EXPECT_EQ(mistake.status, 3);
+    EXPECT_EQ(mistake.out,
+              "TETHRIN UNKNOWN - --services takes echo, discard, ftp, telnet, smtp or daytime, "
+              "not 'gopher'\n");
+    EXPECT_EQ(mistake.err,
+              "tethrin: --services takes echo, discard, ftp, telnet, smtp or daytime, not "
+              "'gopher' (see tethrin --help)\n");
 }
 
 TEST(RunCommandLine, AMistakeIsOneLineOnStandardErrorWithStatusTwo) {

@@ -23,29 +23,44 @@ namespace {
 }
 
 std::uint16_t BoundPort(int fd) {
-    sockaddr_in address{};
+    sockaddr_storage address{};
     socklen_t length = sizeof address;
     if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         Fatal("getsockname");
     }
-    return ntohs(address.sin_port);
+    const in_port_t port = address.ss_family == AF_INET6
+                               ? reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port
+                               : reinterpret_cast<const sockaddr_in*>(&address)->sin_port;
+    return ntohs(port);
 }
 
-int BindLoopback(std::uint16_t port = 0, const char* dotted = "127.0.0.1") {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+int BindLoopback(std::uint16_t port = 0, const char* text = "127.0.0.1") {
+    sockaddr_in v4{};
+    sockaddr_in6 v6{};
+    const bool isIPv6 = ::inet_pton(AF_INET6, text, &v6.sin6_addr) == 1;
+    if (!isIPv6 && ::inet_pton(AF_INET, text, &v4.sin_addr) != 1) {
+        std::fprintf(stderr, "not an IPv4 or IPv6 address: %s\n", text);
+        std::abort();
+    }
+    const int fd = ::socket(isIPv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         Fatal("socket");
     }
     const int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    if (::inet_pton(AF_INET, dotted, &address.sin_addr) != 1) {
-        std::fprintf(stderr, "not a dotted address: %s\n", dotted);
-        std::abort();
+    int bound;
+    if (isIPv6) {
+        // "::" takes IPv6 clients alone, so that a test sees which family a client used.
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+        v6.sin6_family = AF_INET6;
+        v6.sin6_port = htons(port);
+        bound = ::bind(fd, reinterpret_cast<sockaddr*>(&v6), sizeof v6);
+    } else {
+        v4.sin_family = AF_INET;
+        v4.sin_port = htons(port);
+        bound = ::bind(fd, reinterpret_cast<sockaddr*>(&v4), sizeof v4);
     }
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (bound != 0) {
         Fatal("bind");
     }
     return fd;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A TCP server on 127.0.0.1 (or another loopback address), on an ephemeral port or a given one, for
-// tests and benchmarks of the probes. It holds one scripted conversation per connection, one
-// connection at a time on a thread of its own (or each on its own thread, so that a conversation
-// that hangs hides no later one), and records what each client sent and how it ended.
+// A TCP server on 127.0.0.1 (or another loopback address, ::1 among them), on an ephemeral port or
+// a given one, for tests and benchmarks of the probes. It holds one scripted conversation per
+// connection, one connection at a time on a thread of its own (or each on its own thread, so that a
+// conversation that hangs hides no later one), and records what each client sent and how it ended.
 #pragma once
 
 #include <chrono>
@@ -70,7 +70,7 @@ public:
     struct Options {
         std::uint16_t port = 0;  // 0: an ephemeral port
         bool concurrent = false;
-        // Dotted; any of 127.0.0.0/8 is on the loopback interface once it is up.
+        // Dotted or IPv6; any of 127.0.0.0/8 is on the loopback interface once it is up.
         const char* address = "127.0.0.1";
     };
 

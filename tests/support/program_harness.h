@@ -17,8 +17,9 @@
 // that only a program that does not do it fails, however loaded the machine.
 inline constexpr std::chrono::seconds kEventLimit{30};
 
-// Moves the calling process into a network namespace of its own with loopback up, so that test
-// servers can listen on the services' real ports. Needs root; call before any thread starts.
+// Moves the calling thread, and the threads and processes it starts from then on, into a network
+// namespace of its own with loopback up, so that test servers can listen on the services' real
+// ports. Needs root; for the whole process, call before any thread starts.
 // On failure returns false and says why.
 bool EnterPrivateNetwork(std::string* why);
 
