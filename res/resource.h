@@ -22,6 +22,20 @@ inline constexpr UINT IDS_TIP_CONNECTED = 32783;
 inline constexpr UINT IDS_TIP_NO_SERVICE = 32784;
 // A choice the Options sheet could not store: %1 the settings file, %2 the reason.
 inline constexpr UINT IDS_SETTINGS_NOT_SAVED = 32785;
+// The notices of the link and of each service: %1 the host, or the service and %2 the host.
+inline constexpr UINT IDS_NOTICE_LINK_DOWN = 32820;
+inline constexpr UINT IDS_NOTICE_LINK_BACK = 32821;
+inline constexpr UINT IDS_NOTICE_SERVICE_FAILED = 32822;
+inline constexpr UINT IDS_NOTICE_SERVICE_BACK = 32823;
+// How long the link was down (%1), and the parts of that time.
+inline constexpr UINT IDS_NOTICE_DOWN_FOR = 32824;
+inline constexpr UINT IDS_NOTICE_SECONDS = 32825;
+inline constexpr UINT IDS_NOTICE_MINUTES_SECONDS = 32826;
+inline constexpr UINT IDS_NOTICE_HOURS_MINUTES = 32827;
+inline constexpr UINT IDS_NOTICE_DAYS_HOURS = 32828;
+// A service that answered, but not as it should: the notice's word for what its line calls
+// connected.
+inline constexpr UINT IDS_NOTICE_UNEXPECTED_ANSWER = 32829;
 // Winsock error texts take 0xE001..0xE036; only the fallback is named, the rest are reached
 // through the error-code table.
 inline constexpr UINT IDS_WINSOCK_ERROR_NOT_DEFINED = 0xE034;
@@ -31,6 +45,7 @@ inline constexpr UINT IDD_ABOUTBOX = 100;
 inline constexpr UINT IDD_KEEPALIVE_DIALOG = 102;
 inline constexpr UINT IDD_PROPERTIES = 106;
 inline constexpr UINT IDD_ADVANCED = 107;
+inline constexpr UINT IDD_NOTIFICATIONS = 108;
 
 // Menus
 inline constexpr UINT IDR_TRAY_MENU = 104;
@@ -74,6 +89,14 @@ inline constexpr UINT IDC_CHK_SMTP = 1007;
 inline constexpr UINT IDC_CHK_TIME_SERVER = 1008;
 inline constexpr UINT IDC_CHK_ALL_SERVICES = 1011;
 inline constexpr UINT IDC_GRP_SERVICES = 1012;
+
+// Controls of the Notifications page
+inline constexpr UINT IDC_CHK_LINK_DOWN = 1040;
+inline constexpr UINT IDC_FAILED_CHECKS_BEFORE = 1041;
+inline constexpr UINT IDC_FAILED_CHECKS = 1042;
+inline constexpr UINT IDC_FAILED_CHECKS_AFTER = 1043;
+inline constexpr UINT IDC_CHK_LINK_BACK = 1044;
+inline constexpr UINT IDC_CHK_EACH_SERVICE = 1045;
 
 // Commands
 inline constexpr UINT IDM_ABOUTBOX = 0x0010;

@@ -25,6 +25,16 @@ constexpr std::array kStrings{
     StringResource{IDS_SETTINGS_NOT_SAVED,
                    "Tethrin could not save the settings to %1: %2. The settings in force are "
                    "unchanged."},
+    StringResource{IDS_NOTICE_LINK_DOWN, "The link to %1 is down"},
+    StringResource{IDS_NOTICE_LINK_BACK, "The link to %1 is back"},
+    StringResource{IDS_NOTICE_SERVICE_FAILED, "%1 on %2 failed"},
+    StringResource{IDS_NOTICE_SERVICE_BACK, "%1 on %2 is back"},
+    StringResource{IDS_NOTICE_DOWN_FOR, "It was down for %1."},
+    StringResource{IDS_NOTICE_SECONDS, "%1 s"},
+    StringResource{IDS_NOTICE_MINUTES_SECONDS, "%1 min %2 s"},
+    StringResource{IDS_NOTICE_HOURS_MINUTES, "%1 h %2 min"},
+    StringResource{IDS_NOTICE_DAYS_HOURS, "%1 d %2 h"},
+    StringResource{IDS_NOTICE_UNEXPECTED_ANSWER, "Unexpected answer"},
     StringResource{AFX_IDS_APP_TITLE, "Tethrin"},
     // Winsock error texts, spelled as the system has them.
     StringResource{0xE001, "Blocking call cancelled"},
