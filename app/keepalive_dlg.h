@@ -3,6 +3,7 @@
 // state (timers, workers and their busy flags, the running flag, the last outcomes).
 #pragma once
 
+#include "app/link_notices.h"
 #include "services/tag_services.h"
 #include "settings/options_owner.h"
 #include "winapi/critical_section.h"
@@ -61,6 +62,8 @@ public:
     // The desktop has no notification area: the status window is the only way to the program.
     BOOL m_bNoTray;
     CCriticalSection m_lockBusy[kTagServiceCount];
+    // Tells the desktop when the link goes down and comes back, while the service runs.
+    LinkNotices m_linkNotices;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the status window shows of the probes' results, and the Status command that shows it.
+#include <chrono>
+
 #include "app/keepalive_dlg.h"
 #include "app/tray_icon.h"
 #include "res/resource.h"
@@ -25,6 +27,11 @@ LRESULT CKeepAliveDlg::OnProbeResult(WPARAM wParam, LPARAM lParam) {
         } else {
             m_stStatusIcon[service].SetIcon(m_hIconError);
             m_stStatus[service].SetWindowText(ErrorLine(service, errorCode));
+        }
+        // A probe that was under way when the service stopped tells nothing.
+        if (m_bRunning != 0) {
+            m_linkNotices.OnResult(service, LOWORD(lParam), errorCode,
+                                   std::chrono::steady_clock::now());
         }
     }
     bool anyCompleted = false;
