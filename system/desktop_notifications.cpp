@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QTimer>
 #include <QVariantMap>
 #include <utility>
 
@@ -77,6 +78,12 @@ void DesktopNotifications::Send(unsigned slot, const DesktopNotice& notice) {
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     call << m_sender.appName << state.id << m_sender.iconName << notice.summary << notice.body
          << QStringList() << hints << kServerExpiry;
+    if (!m_connection.isConnected()) {
+        // No bus at all: nothing will answer, and no pending call would ever finish.
+        QTimer::singleShot(0, &m_calls,
+                           [this, slot, notice] { Answered(slot, notice, std::nullopt, true); });
+        return;
+    }
     auto* watcher =
         new QDBusPendingCallWatcher(m_connection.asyncCall(call, kAnswerLimitMs), &m_calls);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &m_calls,
