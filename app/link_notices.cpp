@@ -62,13 +62,15 @@ void LinkNotices::OnResult(int service, int outcome, int errorCode, LinkWatch::T
     if (service < 0 || service >= kTagServiceCount) {
         return;
     }
+    if (!settings.linkDown) {
+        // Failures count from the moment the user asks to hear of them.
+        m_watch.Reset();
+        return;
+    }
     // Completed by the tray's rule: an answer that was not what the service gives fails.
     const std::vector<LinkEvent> events =
         m_watch.OnResult(service, outcome == 1, NoticeStatusLine(service, errorCode),
                          SelectedServices(), {settings.failedChecks, settings.eachService}, at);
-    if (!settings.linkDown) {
-        return;
-    }
     for (const LinkEvent& event : events) {
         Tell(event, settings.linkBack);
     }
