@@ -25,6 +25,8 @@ packages=(
   devscripts
   # The desktop tests on Wayland: a headless compositor and Qt's Wayland platform plugin.
   weston qt6-wayland
+  # A notification service as desktops have one, drawing the program's notices in a test.
+  dunst
   # The suite under load (scripts/loaded-test.sh): every core kept busy.
   stress-ng
 )
