@@ -23,17 +23,6 @@ unsigned ServiceSlot(int service) {
     return kLinkSlot + 1 + static_cast<unsigned>(service);
 }
 
-// Only exactly 1 selects, as for the scheduler.
-TagServiceSet SelectedServices() {
-    TagServiceSet selected;
-    for (int i = 0; i < kTagServiceCount; ++i) {
-        selected.set(static_cast<std::size_t>(i),
-                     AfxGetApp()->GetProfileInt(kSectionAdvanced, kTagServices[i].profileKey,
-                                                kTagServices[i].selectedByDefault) == 1);
-    }
-    return selected;
-}
-
 CString Host() {
     return AfxGetApp()->GetProfileString(kSectionProperties, kKeyDefaultHost,
                                          HostDefault().c_str());
@@ -57,11 +46,12 @@ LinkNotices::LinkNotices() = default;
 
 LinkNotices::~LinkNotices() = default;
 
-void LinkNotices::OnResult(int service, int outcome, int errorCode, LinkWatch::TimePoint at) {
-    const NotificationSettings settings = ReadNotificationSettings();
+void LinkNotices::OnResult(int service, int outcome, int errorCode, TagServiceSet selected,
+                           LinkWatch::TimePoint at) {
     if (service < 0 || service >= kTagServiceCount) {
         return;
     }
+    const NotificationSettings settings = ReadNotificationSettings();
     if (!settings.linkDown) {
         // Failures count from the moment the user asks to hear of them.
         m_watch.Reset();
@@ -69,8 +59,8 @@ void LinkNotices::OnResult(int service, int outcome, int errorCode, LinkWatch::T
     }
     // Completed by the tray's rule: an answer that was not what the service gives fails.
     const std::vector<LinkEvent> events =
-        m_watch.OnResult(service, outcome == 1, NoticeStatusLine(service, errorCode),
-                         SelectedServices(), {settings.failedChecks, settings.eachService}, at);
+        m_watch.OnResult(service, outcome == 1, NoticeStatusLine(service, errorCode), selected,
+                         {settings.failedChecks, settings.eachService}, at);
     for (const LinkEvent& event : events) {
         Tell(event, settings.linkBack);
     }
@@ -78,10 +68,12 @@ void LinkNotices::OnResult(int service, int outcome, int errorCode, LinkWatch::T
 
 void LinkNotices::Reset() {
     m_watch.Reset();
-    if (m_pDesktop) {
-        for (int i = -1; i < kTagServiceCount; ++i) {
-            m_pDesktop->Close(i < 0 ? kLinkSlot : ServiceSlot(i));
-        }
+    if (!m_pDesktop) {
+        return;
+    }
+    m_pDesktop->Close(kLinkSlot);
+    for (int i = 0; i < kTagServiceCount; ++i) {
+        m_pDesktop->Close(ServiceSlot(i));
     }
 }
 
@@ -129,6 +121,7 @@ DesktopNotifications& LinkNotices::Desktop() {
             DesktopNotifications::Sender{
                 .appName = Text(LoadString(AFX_IDS_APP_TITLE)),
                 .iconName = QStringLiteral("tethrin"),
+                .desktopEntry = QStringLiteral("tethrin"),
                 .picture = icon != nullptr ? icon->pixmap(kPictureSize).toImage() : QImage(),
                 .fallback = [](const DesktopNotice& notice) {
                     return ShowTrayMessage(notice.summary, notice.body,

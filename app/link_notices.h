@@ -18,8 +18,10 @@ public:
     LinkNotices(const LinkNotices&) = delete;
     LinkNotices& operator=(const LinkNotices&) = delete;
 
-    // One conversation's result, as WM_PROBE_RESULT gives it, while the service runs.
-    void OnResult(int service, int outcome, int errorCode, LinkWatch::TimePoint at);
+    // One conversation's result, as WM_PROBE_RESULT gives it, while the service runs;
+    // `selected` the services the scheduler probes now.
+    void OnResult(int service, int outcome, int errorCode, TagServiceSet selected,
+                  LinkWatch::TimePoint at);
     // A new start of the service: nothing of before counts, and its notices go.
     void Reset();
 

@@ -30,7 +30,11 @@ LRESULT CKeepAliveDlg::OnProbeResult(WPARAM wParam, LPARAM lParam) {
         }
         // A probe that was under way when the service stopped tells nothing.
         if (m_bRunning != 0) {
-            m_linkNotices.OnResult(service, LOWORD(lParam), errorCode,
+            TagServiceSet selected;
+            for (int i = 0; i < kTagServiceCount; ++i) {
+                selected.set(static_cast<std::size_t>(i), IsSelected(i) != FALSE);
+            }
+            m_linkNotices.OnResult(service, LOWORD(lParam), errorCode, selected,
                                    std::chrono::steady_clock::now());
         }
     }

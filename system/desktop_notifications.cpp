@@ -70,7 +70,7 @@ void DesktopNotifications::Send(unsigned slot, const DesktopNotice& notice) {
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"),
                  QVariant::fromValue(static_cast<uchar>(notice.urgency)));
-    hints.insert(QStringLiteral("desktop-entry"), m_sender.iconName);
+    hints.insert(QStringLiteral("desktop-entry"), m_sender.desktopEntry);
     if (!m_sender.picture.isNull()) {
         hints.insert(QStringLiteral("image-data"), ImageHint(m_sender.picture));
     }

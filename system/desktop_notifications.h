@@ -27,8 +27,9 @@ class DesktopNotifications {
 public:
     struct Sender {
         QString appName;
-        QString iconName;  // the program's icon in the icon theme
-        QImage picture;    // the same icon, for a program not installed where the theme looks
+        QString iconName;      // the program's icon in the icon theme
+        QString desktopEntry;  // the program's desktop entry, without ".desktop"
+        QImage picture;        // the same icon, for a program not installed where the theme looks
         // Shows a notice some other way; false when it cannot.
         std::function<bool(const DesktopNotice&)> fallback;
     };

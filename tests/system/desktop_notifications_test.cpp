@@ -47,6 +47,7 @@ protected:
             connection,
             DesktopNotifications::Sender{.appName = QStringLiteral("Tethrin"),
                                          .iconName = QStringLiteral("tethrin"),
+                                         .desktopEntry = QStringLiteral("tethrin"),
                                          .picture = picture,
                                          .fallback = [this](const DesktopNotice& notice) {
                                              m_fallen.push_back(notice.summary);
