@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real program's notices of the link on an X desktop with trayer: to the test's notification
 // service on the session bus, drawn by dunst as a user's desktop draws them, and, with no
-// service on the bus, as the tray icon's own message. The echo service is refused until the
+// service on the bus, as the tray icon's own message; with a StatusNotifierItem host instead and
+// no service, nowhere. The echo service is refused until the
 // test starts it. With TETHRIN_HELP_PICTURES naming a folder, dunst's picture of the down notice
 // is kept there for the help page (scripts/options-pictures.sh).
 #include <unistd.h>
@@ -86,6 +87,23 @@ TEST_F(NotificationsOnX, WithNoNotificationServiceTheTrayIconSaysItItself) {
     ASSERT_TRUE(WaitForIcon().has_value());
     EXPECT_TRUE(WaitForDrawnPopup([this] { return X().WaitForPopup(Pid(), 1s); }).has_value())
         << "no message beside the icon";
+}
+
+// A StatusNotifierItem host and no notification service: the item has no messages of its own, so
+// nothing is shown, and the program goes on as before.
+class NotificationsOnStatusNotifier : public TethrinOnDesktop {
+protected:
+    void SetUp() override { StartDesktop(DesktopSession::Tray::StatusNotifier); }
+};
+
+TEST_F(NotificationsOnStatusNotifier, WithNoServiceNothingIsShownAndNothingGoesWrong) {
+    Serve("echo", [](ServerSide& side) { side.Reset(); });  // every conversation fails
+    StartTethrin(EchoProfile(1, true));
+    ASSERT_TRUE(WaitForItem().has_value());
+    ASSERT_GE(Server("echo").Finished(5, kEventLimit).size(), 5u);
+    EXPECT_FALSE(m_program->WaitForExit(0ms).has_value());
+    EXPECT_TRUE(X().TopLevelWindowsOf(Pid()).empty());
+    EXPECT_EQ(m_program->StandardError(), "");
 }
 
 TEST_F(NotificationsOnX, DunstDrawsTheDownNotice) {
