@@ -58,7 +58,8 @@ void DesktopNotifications::Show(unsigned slot, const DesktopNotice& notice) {
 void DesktopNotifications::Close(unsigned slot) {
     Slot& state = m_slots[slot];
     if (state.calling) {
-        state.waiting = std::optional<DesktopNotice>();
+        state.closing = true;
+        state.waiting.reset();
         return;
     }
     SendClose(state);
@@ -118,14 +119,11 @@ void DesktopNotifications::Answered(unsigned slot, const DesktopNotice& notice,
     if (noService && m_sender.fallback) {
         m_sender.fallback(notice);
     }
-    if (!state.waiting) {
-        return;
-    }
-    const std::optional<DesktopNotice> next = *std::exchange(state.waiting, std::nullopt);
-    if (next) {
-        Send(slot, *next);
-    } else {
+    if (std::exchange(state.closing, false)) {
         SendClose(state);
+    }
+    if (const std::optional<DesktopNotice> next = std::exchange(state.waiting, std::nullopt)) {
+        Send(slot, *next);
     }
 }
 

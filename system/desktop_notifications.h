@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Notices through the desktop's notification service, org.freedesktop.Notifications on the
 // session bus. Every call is asynchronous, so a bus or a service that does not answer never
-// holds the program up: each slot has at most one call out and one notice waiting behind it, the
-// newest. A notice shown in a slot takes the place of the one shown there before (replaces_id),
-// so the notices of one matter do not pile up. Where the bus has no such service, the notice goes
-// to the fallback instead (the tray icon's own message, say), and where that cannot show it
-// either, nowhere.
+// holds the program up: each slot has at most one call out, and behind it a close asked for
+// meanwhile and the newest notice. A notice shown in a slot takes the place of the one shown
+// there before (replaces_id), so the notices of one matter do not pile up. Where the bus has no
+// such service, the notice goes to the fallback instead (the tray icon's own message, say), and
+// where that cannot show it either, nowhere.
 #pragma once
 
 #include <QDBusConnection>
@@ -47,8 +47,10 @@ private:
     struct Slot {
         unsigned id = 0;  // the service's id of what the slot shows; 0 for nothing
         bool calling = false;
-        // What is to follow the call that is out: a notice, or nothing for a close.
-        std::optional<std::optional<DesktopNotice>> waiting;
+        // What is to follow the call that is out: a close of what it shows, then the newest
+        // notice.
+        bool closing = false;
+        std::optional<DesktopNotice> waiting;
     };
     void Send(unsigned slot, const DesktopNotice& notice);
     void SendClose(Slot& slot);

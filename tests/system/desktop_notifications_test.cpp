@@ -122,6 +122,19 @@ TEST_F(DesktopNotificationsTest, ACloseTakesTheSlotsNoticeAwayAndTheNextIsANewOn
     EXPECT_EQ(calls[2].notify.summary, "Down again");
     EXPECT_EQ(calls[2].notify.replacesId, 0u);
     EXPECT_EQ(calls[3].notify.replacesId, calls[2].notify.id);
+
+    // A close and a notice while a call is out: the close first, then the notice as a new one.
+    m_notifications->Show(0, {"Down a fourth time", "", Urgency::Critical});
+    m_notifications->Close(0);
+    m_notifications->Show(0, {"Down a fifth time", "", Urgency::Critical});
+    ASSERT_TRUE(WaitForCalls(7));
+    const std::vector<RecordedCall> later = m_server->Calls();
+    ASSERT_EQ(later.size(), 7u);
+    EXPECT_EQ(later[4].notify.replacesId, calls[2].notify.id);
+    ASSERT_EQ(later[5].kind, RecordedCall::Kind::Close);
+    EXPECT_EQ(later[5].closedId, later[4].notify.id);
+    EXPECT_EQ(later[6].notify.summary, "Down a fifth time");
+    EXPECT_EQ(later[6].notify.replacesId, 0u);
 }
 
 TEST_F(DesktopNotificationsTest, WithNoServiceOnTheBusOrNoBusTheFallbackHasTheNotice) {
