@@ -58,9 +58,10 @@ void LinkNotices::OnResult(int service, int outcome, int errorCode, TagServiceSe
         return;
     }
     // Completed by the tray's rule: an answer that was not what the service gives fails.
-    const std::vector<LinkEvent> events =
-        m_watch.OnResult(service, outcome == 1, NoticeStatusLine(service, errorCode), selected,
-                         {settings.failedChecks, settings.eachService}, at);
+    const bool completed = outcome == 1;
+    const std::vector<LinkEvent> events = m_watch.OnResult(
+        service, completed, completed ? CString() : NoticeStatusLine(service, errorCode), selected,
+        {settings.failedChecks, settings.eachService}, at);
     for (const LinkEvent& event : events) {
         Tell(event, settings.linkBack);
     }

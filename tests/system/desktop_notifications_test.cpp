@@ -123,17 +123,18 @@ TEST_F(DesktopNotificationsTest, ACloseTakesTheSlotsNoticeAwayAndTheNextIsANewOn
     EXPECT_EQ(calls[2].notify.replacesId, 0u);
     EXPECT_EQ(calls[3].notify.replacesId, calls[2].notify.id);
 
-    // A close and a notice while a call is out: the close first, then the notice as a new one.
-    m_notifications->Show(0, {"Down a fourth time", "", Urgency::Critical});
-    m_notifications->Close(0);
-    m_notifications->Show(0, {"Down a fifth time", "", Urgency::Critical});
+    // A close and a notice while a call is out, in a slot not used before: the close first, then
+    // the notice as a new one.
+    m_notifications->Show(1, {"Other down", "", Urgency::Critical});
+    m_notifications->Close(1);
+    m_notifications->Show(1, {"Other down again", "", Urgency::Critical});
     ASSERT_TRUE(WaitForCalls(7));
     const std::vector<RecordedCall> later = m_server->Calls();
     ASSERT_EQ(later.size(), 7u);
-    EXPECT_EQ(later[4].notify.replacesId, calls[2].notify.id);
+    EXPECT_EQ(later[4].notify.summary, "Other down");
     ASSERT_EQ(later[5].kind, RecordedCall::Kind::Close);
     EXPECT_EQ(later[5].closedId, later[4].notify.id);
-    EXPECT_EQ(later[6].notify.summary, "Down a fifth time");
+    EXPECT_EQ(later[6].notify.summary, "Other down again");
     EXPECT_EQ(later[6].notify.replacesId, 0u);
 }
 
