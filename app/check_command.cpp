@@ -44,10 +44,8 @@ std::string ServiceLine(const CheckOutcome& outcome) {
     } else if (const int error = HIWORD(*outcome.result); error != 0) {
         line = ErrorLine(outcome.service, error);
     } else {
-        line = ConnectedLine(outcome.service);
-        if (!Completed(outcome)) {
-            line += LoadString(IDS_CHECK_UNEXPECTED_ANSWER);
-        }
+        line = Completed(outcome) ? ConnectedLine(outcome.service)
+                                  : UnexpectedAnswerLine(outcome.service);
     }
     if (outcome.time) {
         line +=

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/link_notices.h"
 #include "services/tag_services.h"
 #include "settings/options_owner.h"
 #include "system/history_file.h"
@@ -70,6 +71,8 @@ public:
     // The link's history: each result's minute, kept across runs in the history file.
     std::unique_ptr<KeptHistory> m_pHistory;
     std::unique_ptr<HistoryWindow> m_pHistoryWindow;
+    // Tells the desktop when the link goes down and comes back, while the service runs.
+    LinkNotices m_linkNotices;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

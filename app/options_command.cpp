@@ -64,6 +64,7 @@ void CKeepAliveDlg::OnOptions() {
             for (int& outcome : m_nLastOutcome) {
                 outcome = 0;
             }
+            m_linkNotices.Reset();
             UpdateTrayIcon(TrayRunning);
         } else {
             AfxMessageBox(IDS_NO_TIMERS, MB_OK);

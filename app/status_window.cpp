@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the status window shows of the probes' results, and the Status command that shows it.
+#include <chrono>
+
 #include "app/keepalive_dlg.h"
 #include "app/tray_icon.h"
 #include "res/resource.h"
@@ -27,6 +29,15 @@ LRESULT CKeepAliveDlg::OnProbeResult(WPARAM wParam, LPARAM lParam) {
             m_stStatus[service].SetWindowText(ErrorLine(service, errorCode));
         }
         RecordInHistory(service, lParam);
+        // A probe that was under way when the service stopped tells nothing.
+        if (m_bRunning != 0) {
+            TagServiceSet selected;
+            for (int i = 0; i < kTagServiceCount; ++i) {
+                selected.set(static_cast<std::size_t>(i), IsSelected(i) != FALSE);
+            }
+            m_linkNotices.OnResult(service, LOWORD(lParam), errorCode, selected,
+                                   std::chrono::steady_clock::now());
+        }
     }
     bool anyCompleted = false;
     for (int outcome : m_nLastOutcome) {

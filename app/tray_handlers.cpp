@@ -57,6 +57,7 @@ void CKeepAliveDlg::StartService() {
         AfxMessageBox(IDS_NO_TIMERS, MB_OK);
         return;
     }
+    m_linkNotices.Reset();
     UpdateTrayIcon(TrayRunning);
 }
 

@@ -73,6 +73,24 @@ constexpr std::array kAdvancedControls{
                   214, 60},
 };
 
+// Notices of the link's state: the count belongs to the first box's sentence, and the two boxes
+// below it go with it.
+constexpr std::array kNotificationsControls{
+    DialogControl{IDC_CHK_LINK_DOWN, AutoCheckBox,
+                  RESOURCE_TEXT("Dialogs", "Tell me when the link goes down"), 0, 15, 15, 200, 11,
+                  WS_TABSTOP},
+    DialogControl{IDC_FAILED_CHECKS_BEFORE, RightText, RESOURCE_TEXT("Dialogs", "after"), 0, 27, 33,
+                  20, 11},
+    DialogControl{IDC_FAILED_CHECKS, Edit, "", 0, 50, 32, 24, 12, WS_TABSTOP},
+    DialogControl{IDC_FAILED_CHECKS_AFTER, LeftText, RESOURCE_TEXT("Dialogs", "failed checks"), 0,
+                  78, 33, 100, 11},
+    DialogControl{IDC_CHK_LINK_BACK, AutoCheckBox, RESOURCE_TEXT("Dialogs", "and when it is back"),
+                  0, 27, 51, 190, 11, WS_TABSTOP},
+    DialogControl{IDC_CHK_EACH_SERVICE, AutoCheckBox,
+                  RESOURCE_TEXT("Dialogs", "also for each service"), 0, 27, 67, 190, 11,
+                  WS_TABSTOP},
+};
+
 // The About box: the application icon, OK, and the one line that names the product and the
 // version the build carries.
 constexpr std::array kAboutControls{
@@ -92,6 +110,8 @@ constexpr std::array kDialogs{
                    "MS Sans Serif", 8, kPropertiesControls},
     DialogTemplate{IDD_ADVANCED, RESOURCE_TEXT("Dialogs", "Advanced"), kPageStyle, 0, 229, 106,
                    "MS Sans Serif", 8, kAdvancedControls},
+    DialogTemplate{IDD_NOTIFICATIONS, RESOURCE_TEXT("Dialogs", "Notifications"), kPageStyle, 0, 229,
+                   106, "MS Sans Serif", 8, kNotificationsControls},
 };
 
 }  // namespace

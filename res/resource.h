@@ -38,8 +38,20 @@ inline constexpr UINT IDS_HISTORY_LAST_WEEK = 32808;
 inline constexpr UINT IDS_HISTORY_AVAILABILITY = 32809;
 inline constexpr UINT IDS_HISTORY_NO_CONVERSATIONS = 32810;
 inline constexpr UINT IDS_HISTORY_NONE_SELECTED = 32811;
-// A line of tethrin --check, after a connected line whose answer was not the expected one.
-inline constexpr UINT IDS_CHECK_UNEXPECTED_ANSWER = 32840;
+// The notices of the link and of each service: %1 the host, or the service and %2 the host.
+inline constexpr UINT IDS_NOTICE_LINK_DOWN = 32820;
+inline constexpr UINT IDS_NOTICE_LINK_BACK = 32821;
+inline constexpr UINT IDS_NOTICE_SERVICE_FAILED = 32822;
+inline constexpr UINT IDS_NOTICE_SERVICE_BACK = 32823;
+// How long the link was down (%1), and the parts of that time.
+inline constexpr UINT IDS_NOTICE_DOWN_FOR = 32824;
+inline constexpr UINT IDS_NOTICE_SECONDS = 32825;
+inline constexpr UINT IDS_NOTICE_MINUTES_SECONDS = 32826;
+inline constexpr UINT IDS_NOTICE_HOURS_MINUTES = 32827;
+inline constexpr UINT IDS_NOTICE_DAYS_HOURS = 32828;
+// A service that answered, but not as it should: the word of a notice and of a check for what
+// the status line calls connected.
+inline constexpr UINT IDS_UNEXPECTED_ANSWER = 32829;
 // Winsock error texts take 0xE001..0xE036; only the fallback is named, the rest are reached
 // through the error-code table.
 inline constexpr UINT IDS_WINSOCK_ERROR_NOT_DEFINED = 0xE034;
@@ -49,6 +61,7 @@ inline constexpr UINT IDD_ABOUTBOX = 100;
 inline constexpr UINT IDD_KEEPALIVE_DIALOG = 102;
 inline constexpr UINT IDD_PROPERTIES = 106;
 inline constexpr UINT IDD_ADVANCED = 107;
+inline constexpr UINT IDD_NOTIFICATIONS = 108;
 
 // Menus
 inline constexpr UINT IDR_TRAY_MENU = 104;
@@ -92,6 +105,14 @@ inline constexpr UINT IDC_CHK_SMTP = 1007;
 inline constexpr UINT IDC_CHK_TIME_SERVER = 1008;
 inline constexpr UINT IDC_CHK_ALL_SERVICES = 1011;
 inline constexpr UINT IDC_GRP_SERVICES = 1012;
+
+// Controls of the Notifications page
+inline constexpr UINT IDC_CHK_LINK_DOWN = 1040;
+inline constexpr UINT IDC_FAILED_CHECKS_BEFORE = 1041;
+inline constexpr UINT IDC_FAILED_CHECKS = 1042;
+inline constexpr UINT IDC_FAILED_CHECKS_AFTER = 1043;
+inline constexpr UINT IDC_CHK_LINK_BACK = 1044;
+inline constexpr UINT IDC_CHK_EACH_SERVICE = 1045;
 
 // Commands
 inline constexpr UINT IDM_ABOUTBOX = 0x0010;

@@ -30,6 +30,8 @@ packages=(
   weston qt6-wayland
   # An IPv6 address of a test's own on the loopback interface of its network namespace.
   iproute2
+  # A notification service as desktops have one, drawing the program's notices in a test.
+  dunst
   # The suite under load (scripts/loaded-test.sh): every core kept busy.
   stress-ng
   # The accessibility test: the accessibility bus's launcher and registry, as on a desktop.

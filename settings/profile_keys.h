@@ -12,6 +12,7 @@ inline constexpr const char* kSectionProperties = "Properties";
 inline constexpr const char* kSectionHosts = "Hosts";
 inline constexpr const char* kSectionAdvanced = "Advanced";
 inline constexpr const char* kSectionHistory = "History";
+inline constexpr const char* kSectionNotifications = "Notifications";
 
 // "Properties"
 inline constexpr const char* kKeyDefaultHost = "Default Host";
@@ -45,3 +46,15 @@ inline constexpr const char* kKeyAllServices = "All Services";
 // "History": 0 keeps no history file; anything else keeps it.
 inline constexpr const char* kKeyKeep = "Keep";
 inline constexpr int kKeepDefault = 1;
+// "Notifications": a notice when the link goes down, after how many failed conversations of
+// every selected service, one when it is back, and the same for each service on its own.
+inline constexpr const char* kKeyLinkDown = "Link Down";
+inline constexpr int kLinkDownDefault = 1;
+inline constexpr const char* kKeyFailedChecks = "Failed Checks";
+inline constexpr int kFailedChecksDefault = 3;
+inline constexpr unsigned kFailedChecksMin = 1;
+inline constexpr unsigned kFailedChecksMax = 99;
+inline constexpr const char* kKeyLinkBack = "Link Back";
+inline constexpr int kLinkBackDefault = 1;
+inline constexpr const char* kKeyEachService = "Each Service";
+inline constexpr int kEachServiceDefault = 0;

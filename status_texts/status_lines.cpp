@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "status_texts/status_lines.h"
 
+#include "res/resource.h"
 #include "services/tag_services.h"
 #include "status_texts/winsock_error.h"
 #include "winapi/resource_text.h"
@@ -24,6 +25,15 @@ CString ConnectedLine(int service) {
 
 CString ErrorLine(int service, int errorCode) {
     return ServiceLine(service, CWinsockError().GetErrorText(errorCode));
+}
+
+CString UnexpectedAnswerLine(int service) {
+    return ServiceLine(service, LoadString(IDS_UNEXPECTED_ANSWER));
+}
+
+CString ServiceTitle(int service) {
+    return FormatText(TranslateText("StatusLines", "%1 Service"),
+                      {TranslateText("Services", kTagServices[service].name)});
 }
 
 CString NotSelectedLine(int service, const CString& notSelected) {

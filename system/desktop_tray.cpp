@@ -49,11 +49,37 @@ bool OnX() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
+std::vector<DesktopTray*> trays;
+
 }  // namespace
 
-DesktopTray::DesktopTray(Events events) : m_events(std::move(events)) {}
+DesktopTray::DesktopTray(Events events) : m_events(std::move(events)) {
+    trays.push_back(this);
+}
 
-DesktopTray::~DesktopTray() = default;
+DesktopTray::~DesktopTray() {
+    std::erase(trays, this);
+}
+
+bool DesktopTray::ShowMessage(const QString& title, const QString& body, bool critical) {
+    for (auto& [key, icon] : m_icons) {
+        if (icon.added && icon.xembed && m_bXEmbed && QSystemTrayIcon::supportsMessages()) {
+            icon.xembed->showMessage(
+                title, body, critical ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ShowTrayMessage(const QString& title, const QString& body, bool critical) {
+    for (DesktopTray* tray : trays) {
+        if (tray->ShowMessage(title, body, critical)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool DesktopTray::Add(TrayIconId key, const TrayLook& look) {
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {

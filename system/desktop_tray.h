@@ -21,6 +21,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QMenu>
+#include <QString>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -74,6 +75,10 @@ public:
     // than five times a second costs the desktop more than anyone sees of it.
     std::chrono::nanoseconds ChangePeriod() const { return std::chrono::milliseconds(200); }
 
+    // A message from one of the icons, where the tray draws them: an icon in the X tray shows
+    // one beside it; a StatusNotifierItem has none. False when no icon can show it.
+    bool ShowMessage(const QString& title, const QString& body, bool critical);
+
 private:
     struct Icon {
         TrayLook look;
@@ -115,3 +120,7 @@ private:
     bool m_bXEmbed = false;     // an X tray, as last asked while there was no watcher
     bool m_bAvailable = false;  // what hostChanged told last
 };
+
+// ShowMessage of the first of the program's trays that can show the message; false when none
+// can.
+bool ShowTrayMessage(const QString& title, const QString& body, bool critical);

@@ -211,6 +211,30 @@ Ein zweiter Start in derselben Sitzung zeigt das Statusfenster des laufenden.
         <source>Advanced</source>
         <translation>Erweitert</translation>
     </message>
+    <message>
+        <source>Tell me when the link goes down</source>
+        <translation>Benachrichtigen, wenn die Verbindung abbricht</translation>
+    </message>
+    <message>
+        <source>after</source>
+        <translation>nach</translation>
+    </message>
+    <message>
+        <source>failed checks</source>
+        <translation>fehlgeschlagenen Prüfungen</translation>
+    </message>
+    <message>
+        <source>and when it is back</source>
+        <translation>und wenn sie wieder steht</translation>
+    </message>
+    <message>
+        <source>also for each service</source>
+        <translation>auch für jeden einzelnen Dienst</translation>
+    </message>
+    <message>
+        <source>Notifications</source>
+        <translation>Benachrichtigungen</translation>
+    </message>
 </context>
 <context>
     <name>HelpPage</name>
@@ -316,6 +340,10 @@ Ein zweiter Start in derselben Sitzung zeigt das Statusfenster des laufenden.
     <message>
         <source>Connected</source>
         <translation>Verbunden</translation>
+    </message>
+    <message>
+        <source>%1 Service</source>
+        <translation>%1-Dienst</translation>
     </message>
 </context>
 <context>
@@ -573,8 +601,44 @@ Ein zweiter Start in derselben Sitzung zeigt das Statusfenster des laufenden.
         <translation>Kein Dienst ist ausgewählt.</translation>
     </message>
     <message>
-        <source>, but the answer was not the expected one</source>
-        <translation>, aber die Antwort war nicht die erwartete</translation>
+        <source>The link to %1 is down</source>
+        <translation>Die Verbindung zu %1 ist unterbrochen</translation>
+    </message>
+    <message>
+        <source>The link to %1 is back</source>
+        <translation>Die Verbindung zu %1 steht wieder</translation>
+    </message>
+    <message>
+        <source>%1 on %2 failed</source>
+        <translation>%1 auf %2 ist fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>%1 on %2 is back</source>
+        <translation>%1 auf %2 antwortet wieder</translation>
+    </message>
+    <message>
+        <source>It was down for %1.</source>
+        <translation>Sie war %1 lang unterbrochen.</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 min %2 s</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <source>%1 d %2 h</source>
+        <translation>%1 d %2 h</translation>
+    </message>
+    <message>
+        <source>Unexpected answer</source>
+        <translation>Unerwartete Antwort</translation>
     </message>
 </context>
 </TS>

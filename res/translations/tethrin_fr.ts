@@ -81,8 +81,8 @@ A second start in the same session shows the running one&apos;s status window.
 </source>
         <translation>Usage : tethrin [--autostart on|off] [options de Qt]
         tethrin --check [--host HÔTE] [--services LISTE] [--timeout SECONDES]
-Empêche qu'une connexion réseau inactive soit coupée : à intervalle fixe, il tient de courtes
-conversations avec des services standard d'un hôte. Il vit dans la zone de notification.
+Empêche qu&apos;une connexion réseau inactive soit coupée : à intervalle fixe, il tient de courtes
+conversations avec des services standard d&apos;un hôte. Il vit dans la zone de notification.
 
   -h, --help          afficher cette aide et quitter
       --version       afficher la version et quitter
@@ -91,9 +91,9 @@ conversations avec des services standard d'un hôte. Il vit dans la zone de noti
       --check         tenir une conversation avec chaque service sélectionné, rendre
                       compte comme un greffon de supervision et quitter : 0 toutes
                       abouties, 1 certaines en échec, 2 aucune aboutie, 3 inconnu ; à côté
-                      d'une copie en cours, sans rien écrire
+                      d&apos;une copie en cours, sans rien écrire
       --host HÔTE     vérifier HÔTE (un nom, une adresse IPv4 ou IPv6) au lieu de
-                      l'hôte des réglages
+                      l&apos;hôte des réglages
       --services LISTE vérifier ces services au lieu des services sélectionnés, séparés
                       par des virgules : echo,discard,ftp,telnet,smtp,daytime
       --timeout SECONDES
@@ -101,7 +101,7 @@ conversations avec des services standard d'un hôte. Il vit dans la zone de noti
                       conversation encore en cours est alors expirée
 
 Les options de Qt fonctionnent aussi, dont -platform NOM et -display AFFICHAGE.
-Un second lancement dans la même session affiche la fenêtre d'état de celui qui tourne.
+Un second lancement dans la même session affiche la fenêtre d&apos;état de celui qui tourne.
 </translation>
     </message>
     <message>
@@ -122,7 +122,7 @@ Un second lancement dans la même session affiche la fenêtre d'état de celui q
     </message>
     <message>
         <source>--timeout takes a number of seconds above 0 and at most 86400, not %1</source>
-        <translation>--timeout prend un nombre de secondes supérieur à 0 et d'au plus 86400, pas %1</translation>
+        <translation>--timeout prend un nombre de secondes supérieur à 0 et d&apos;au plus 86400, pas %1</translation>
     </message>
     <message>
         <source>--check and --autostart do not go together</source>
@@ -130,7 +130,7 @@ Un second lancement dans la même session affiche la fenêtre d'état de celui q
     </message>
     <message>
         <source>%1 goes only with --check</source>
-        <translation>%1 ne va qu'avec --check</translation>
+        <translation>%1 ne va qu&apos;avec --check</translation>
     </message>
 </context>
 <context>
@@ -210,6 +210,30 @@ Un second lancement dans la même session affiche la fenêtre d'état de celui q
     <message>
         <source>Advanced</source>
         <translation>Avancé</translation>
+    </message>
+    <message>
+        <source>Tell me when the link goes down</source>
+        <translation>Me prévenir quand la connexion tombe</translation>
+    </message>
+    <message>
+        <source>after</source>
+        <translation>après</translation>
+    </message>
+    <message>
+        <source>failed checks</source>
+        <translation>vérifications en échec</translation>
+    </message>
+    <message>
+        <source>and when it is back</source>
+        <translation>et quand elle revient</translation>
+    </message>
+    <message>
+        <source>also for each service</source>
+        <translation>aussi pour chaque service</translation>
+    </message>
+    <message>
+        <source>Notifications</source>
+        <translation>Notifications</translation>
     </message>
 </context>
 <context>
@@ -316,6 +340,10 @@ Un second lancement dans la même session affiche la fenêtre d'état de celui q
     <message>
         <source>Connected</source>
         <translation>Connecté</translation>
+    </message>
+    <message>
+        <source>%1 Service</source>
+        <translation>Service %1</translation>
     </message>
 </context>
 <context>
@@ -573,8 +601,44 @@ Un second lancement dans la même session affiche la fenêtre d'état de celui q
         <translation>Aucun service n’est sélectionné.</translation>
     </message>
     <message>
-        <source>, but the answer was not the expected one</source>
-        <translation>, mais la réponse n'était pas celle attendue</translation>
+        <source>The link to %1 is down</source>
+        <translation>La connexion à %1 est coupée</translation>
+    </message>
+    <message>
+        <source>The link to %1 is back</source>
+        <translation>La connexion à %1 est rétablie</translation>
+    </message>
+    <message>
+        <source>%1 on %2 failed</source>
+        <translation>%1 sur %2 a échoué</translation>
+    </message>
+    <message>
+        <source>%1 on %2 is back</source>
+        <translation>%1 sur %2 répond à nouveau</translation>
+    </message>
+    <message>
+        <source>It was down for %1.</source>
+        <translation>Elle a été coupée pendant %1.</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 min %2 s</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <source>%1 d %2 h</source>
+        <translation>%1 j %2 h</translation>
+    </message>
+    <message>
+        <source>Unexpected answer</source>
+        <translation>Réponse inattendue</translation>
     </message>
 </context>
 </TS>

@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {TimeServer, std::nullopt, std::nullopt}},
                    2,
                    "TETHRIN CRITICAL - 0 of 2 services connected to [::1] | echo=U daytime=U\n"
-                   "Echo Service: Connected, but the answer was not the expected one (2 ms)\n"
+                   "Echo Service: Unexpected answer (2 ms)\n"
                    "Time Server Service: Connection timed out\n"},
         // Nothing in the host may end the first line or its text part.
         ReportCase{"AHostOfOddCharacters",

@@ -186,6 +186,30 @@ TEST_F(OptionsOnXEmbed, OkSendsThePassesAtOnceToTheNewHostWithFtpEverySecondAndS
               "All Services=0\n");
 }
 
+// The Notifications page, reached and edited with the keyboard: the user's choice stored beside
+// the other pages' keys, which stay as they were.
+TEST_F(OptionsOnXEmbed, TheNotificationsPageStoresTheChoiceBesideTheOtherPages) {
+    StartTethrin(kProfile);
+    const std::optional<XWindow> sheet = OpenOptions();
+    ASSERT_TRUE(sheet.has_value());
+    const QImage properties = SteadyPicture(*sheet);
+    X().PressKeys(*sheet, {"ctrl+Tab", "ctrl+Tab"});
+    const QImage notifications = SteadyPicture(*sheet, properties);
+    EXPECT_GT(DarkPixels(notifications), 100) << "no text drawn";
+    KeepForHelp(notifications, "options-notifications");
+
+    // "Tell me when the link goes down" has the focus; the count follows it.
+    X().PressKeys(*sheet, {"Tab", "ctrl+a"});
+    X().TypeText(*sheet, "5");
+    X().PressKeys(*sheet, {"Tab", "space", "Tab", "space", "Return"});
+    ASSERT_TRUE(X().WaitForNoWindow(Pid(), "Options", kEventLimit));
+
+    EXPECT_EQ(ReadWholeFile(ProfilePath()),
+              kProfile +
+                  "\n[Notifications]\nLink Down=1\nFailed Checks=5\nLink Back=0\n"
+                  "Each Service=1\n");
+}
+
 // A quit signal over the sheet, and over a message box of the sheet's over it.
 struct Interruption {
     const char* name;

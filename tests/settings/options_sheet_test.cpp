@@ -503,4 +503,144 @@ TEST_F(OptionsSheet, AnAutomaticOfTwoShowsAutomaticAndAnOkKeepsTheServiceRunning
     EXPECT_EQ(m_dlg->m_bRunning, 1);
 }
 
+// The Notifications page.
+constexpr int kNotificationsTab = 2;
+constexpr const char* kLinkDown = "Tell me when the link goes down";
+constexpr const char* kLinkBack = "and when it is back";
+constexpr const char* kEachService = "also for each service";
+
+QLineEdit* FailedChecksBox(QWidget* sheet) {
+    return sheet->findChild<QTabWidget*>()->widget(kNotificationsTab)->findChild<QLineEdit*>();
+}
+
+// The count and the two boxes that go with the first one.
+bool LinkDetailsEnabled(QWidget* sheet, bool enabled) {
+    return FailedChecksBox(sheet)->isEnabled() == enabled &&
+           Labelled(sheet, kLinkBack)->isEnabled() == enabled &&
+           Labelled(sheet, kEachService)->isEnabled() == enabled;
+}
+
+TEST_F(OptionsSheet, TheNotificationsPageOpensWithItsDefaultsAndCancelStoresNothing) {
+    Options({[](QWidget* sheet) {
+        EXPECT_EQ(sheet->findChild<QTabWidget*>()->tabText(kNotificationsTab),
+                  QString("Notifications"));
+        user::ChooseTab(sheet, kNotificationsTab);
+        EXPECT_TRUE(Labelled(sheet, kLinkDown)->isChecked());
+        EXPECT_EQ(FailedChecksBox(sheet)->text(), QString("3"));
+        EXPECT_TRUE(Labelled(sheet, kLinkBack)->isChecked());
+        EXPECT_FALSE(Labelled(sheet, kEachService)->isChecked());
+        EXPECT_TRUE(LinkDetailsEnabled(sheet, true));
+        user::Tick(Labelled(sheet, kEachService));
+        user::Retype(FailedChecksBox(sheet), "7");
+        user::Press(sheet, "Cancel");
+    }});
+    EXPECT_EQ(File(), "");
+}
+
+TEST_F(OptionsSheet, WithoutTheLinksNoticeItsDetailsAreGreyedKeptAndStoredWithThePages) {
+    Options({[](QWidget* sheet) {
+        user::Retype(HostBox(sheet), "gateway.example.net");
+        user::ChooseTab(sheet, kNotificationsTab);
+        user::Retype(FailedChecksBox(sheet), " 5 ");
+        user::Tick(Labelled(sheet, kEachService));
+        user::Tick(Labelled(sheet, kLinkDown));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return LinkDetailsEnabled(sheet, false); }));
+        user::Tick(Labelled(sheet, kLinkBack));  // greyed: the click does nothing
+        EXPECT_TRUE(Labelled(sheet, kLinkBack)->isChecked());
+        user::Press(sheet, "OK");
+    }});
+    EXPECT_EQ(Stored(kSectionProperties, kKeyDefaultHost), "gateway.example.net");
+    EXPECT_EQ(Stored(kSectionNotifications, kKeyLinkDown), "0");
+    EXPECT_EQ(Stored(kSectionNotifications, kKeyFailedChecks), "5");
+    EXPECT_EQ(Stored(kSectionNotifications, kKeyLinkBack), "1");
+    EXPECT_EQ(Stored(kSectionNotifications, kKeyEachService), "1");
+
+    Options({[](QWidget* sheet) {
+        user::ChooseTab(sheet, kNotificationsTab);
+        EXPECT_FALSE(Labelled(sheet, kLinkDown)->isChecked());
+        EXPECT_EQ(FailedChecksBox(sheet)->text(), QString("5"));
+        EXPECT_TRUE(Labelled(sheet, kEachService)->isChecked());
+        EXPECT_TRUE(LinkDetailsEnabled(sheet, false));
+        user::Tick(Labelled(sheet, kLinkDown));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return LinkDetailsEnabled(sheet, true); }));
+        user::Press(sheet, "OK");
+    }});
+    EXPECT_EQ(Stored(kSectionNotifications, kKeyLinkDown), "1");
+}
+
+TEST_F(OptionsSheet, ThePagesNotOpenedLeaveTheNotificationsSectionAlone) {
+    Options({[](QWidget* sheet) {
+        user::Retype(HostBox(sheet), "gateway.example.net");
+        user::Press(sheet, "OK");
+    }});
+    EXPECT_EQ(Stored(kSectionProperties, kKeyDefaultHost), "gateway.example.net");
+    EXPECT_EQ(File().find("[Notifications]"), std::string::npos) << File();
+}
+
+struct FailedChecksText {
+    const char* typed;
+    const char* message;  // null: accepted, and stored as `stored`
+    const char* stored;
+};
+
+class OptionsSheetFailedChecks : public OptionsSheet,
+                                 public testing::WithParamInterface<FailedChecksText> {};
+
+// Refused on leaving the page, by another tab or by OK, as the Properties page's interval is.
+TEST_P(OptionsSheetFailedChecks, ACountOutsideOneToNinetyNineIsRefusedAndThePageStays) {
+    const FailedChecksText& c = GetParam();
+    for (const bool byTab : {true, false}) {
+        Options({[&](QWidget* sheet) {
+            user::ChooseTab(sheet, kNotificationsTab);
+            user::Retype(FailedChecksBox(sheet), QString::fromUtf8(c.typed));
+            if (byTab) {
+                user::ChooseTab(sheet, 0);
+            } else {
+                user::Press(sheet, "OK");
+                ProcessEventsFor(50ms);
+            }
+            if (c.message == nullptr) {
+                if (byTab) {
+                    EXPECT_EQ(ActiveTab(sheet), 0);
+                    user::Press(sheet, "OK");
+                }
+                return;
+            }
+            EXPECT_TRUE(sheet->isVisible());
+            EXPECT_EQ(ActiveTab(sheet), kNotificationsTab);
+            EXPECT_EQ(sheet->focusWidget(), FailedChecksBox(sheet));
+            user::Press(sheet, "Cancel");
+        }});
+        if (c.message == nullptr) {
+            EXPECT_TRUE(m_boxes.Boxes().empty());
+            EXPECT_EQ(Stored(kSectionNotifications, kKeyFailedChecks), c.stored);
+        } else {
+            ASSERT_EQ(m_boxes.Boxes().size(), 1u) << (byTab ? "by tab" : "by OK");
+            EXPECT_EQ(m_boxes.Boxes()[0].text, c.message);
+            EXPECT_EQ(File(), "");
+        }
+        m_boxes.Clear();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, OptionsSheetFailedChecks,
+    testing::Values(FailedChecksText{"0", "Please enter an integer between 1 and 99.", nullptr},
+                    FailedChecksText{"100", "Please enter an integer between 1 and 99.", nullptr},
+                    FailedChecksText{"abc", "Please enter a positive integer.", nullptr},
+                    FailedChecksText{"", "Please enter a positive integer.", nullptr},
+                    FailedChecksText{"1", nullptr, "1"}, FailedChecksText{" 99 ", nullptr, "99"}));
+
+// A hand-edited count the page would refuse shows as the nearest one in force.
+TEST_F(OptionsSheet, AHandEditedCountOutOfRangeShowsAsTheOneInForce) {
+    for (const auto& [stored, shown] : {std::pair{"0", "1"}, {"250", "99"}, {"-4", "1"}}) {
+        HandEdit(std::string("[Notifications]\nFailed Checks=") + stored + "\n");
+        Options({[&](QWidget* sheet) {
+            user::ChooseTab(sheet, kNotificationsTab);
+            EXPECT_EQ(FailedChecksBox(sheet)->text(), QString(shown)) << stored;
+            user::Press(sheet, "Cancel");
+        }});
+    }
+}
+
 }  // namespace

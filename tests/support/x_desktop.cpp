@@ -316,6 +316,20 @@ std::optional<XWindow> XDesktop::WaitForPopup(pid_t pid, std::chrono::millisecon
     });
 }
 
+std::optional<XWindow> XDesktop::WaitForPopupTitled(const std::string& title,
+                                                    std::chrono::milliseconds limit) {
+    return WaitFor(limit, [&]() -> std::optional<XWindow> {
+        for (const Node& node : Children(DefaultRootWindow(AsDisplay(m_display)))) {
+            if (node.viewable && node.popup) {
+                if (XWindow window = Described(node); window.title == title) {
+                    return window;
+                }
+            }
+        }
+        return std::nullopt;
+    });
+}
+
 bool XDesktop::WaitForNoWindow(pid_t pid, const std::string& title,
                                std::chrono::milliseconds limit) {
     return WaitFor(limit, [&] {

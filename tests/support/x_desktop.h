@@ -63,6 +63,9 @@ public:
     std::optional<XWindow> WaitForWindow(pid_t pid, const std::string& title,
                                          std::chrono::milliseconds limit);
     std::optional<XWindow> WaitForPopup(pid_t pid, std::chrono::milliseconds limit);
+    // A viewable popup of any program, by its title: for programs that do not say their pid.
+    std::optional<XWindow> WaitForPopupTitled(const std::string& title,
+                                              std::chrono::milliseconds limit);
     // True once no viewable top-level window of `pid` has the title.
     bool WaitForNoWindow(pid_t pid, const std::string& title, std::chrono::milliseconds limit);
     bool WaitForNoPopup(pid_t pid, std::chrono::milliseconds limit);

@@ -109,7 +109,7 @@ TEST(DialogAccessibility, RadioButtonsAreRadioButtonsAndTabEntersTheirGroupAtThe
 }
 
 TEST(DialogAccessibility, ACheckBoxOrRadioButtonIsNeverShorterThanItsIndicator) {
-    for (const UINT id : {IDD_PROPERTIES, IDD_ADVANCED}) {
+    for (const UINT id : {IDD_PROPERTIES, IDD_ADVANCED, IDD_NOTIFICATIONS}) {
         const BuiltPage page(id);
         const DialogBaseUnits units = BaseUnitsOf(DialogFont(page.Template()));
         for (const DialogControl& control : page.Template().controls) {

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The notices of the link's and the services' state: each result goes to the link watch, and
+// what it finds goes to the desktop as the "Notifications" settings say. The link's notices
+// share one place on the desktop, so that its return replaces its down; each service has one of
+// its own.
+#pragma once
+
+#include <memory>
+
+#include "app/link_watch.h"
+
+class DesktopNotifications;
+
+class LinkNotices {
+public:
+    LinkNotices();
+    ~LinkNotices();
+    LinkNotices(const LinkNotices&) = delete;
+    LinkNotices& operator=(const LinkNotices&) = delete;
+
+    // One conversation's result, as WM_PROBE_RESULT gives it, while the service runs;
+    // `selected` the services the scheduler probes now.
+    void OnResult(int service, int outcome, int errorCode, TagServiceSet selected,
+                  LinkWatch::TimePoint at);
+    // A new start of the service: nothing of before counts, and its notices go.
+    void Reset();
+
+private:
+    void Tell(const LinkEvent& event, bool tellBack);
+    DesktopNotifications& Desktop();
+
+    LinkWatch m_watch;
+    std::unique_ptr<DesktopNotifications> m_pDesktop;  // made for the first notice
+};

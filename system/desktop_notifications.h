@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Notices through the desktop's notification service, org.freedesktop.Notifications on the
+// session bus. Every call is asynchronous, so a bus or a service that does not answer never
+// holds the program up: each slot has at most one call out, and behind it a close asked for
+// meanwhile and the newest notice. A notice shown in a slot takes the place of the one shown
+// there before (replaces_id), so the notices of one matter do not pile up. Where the bus has no
+// such service, the notice goes to the fallback instead (the tray icon's own message, say), and
+// where that cannot show it either, nowhere.
+#pragma once
+
+#include <QDBusConnection>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <map>
+#include <optional>
+
+struct DesktopNotice {
+    enum class Urgency : unsigned char { Low = 0, Normal = 1, Critical = 2 };
+    QString summary;
+    QString body;
+    Urgency urgency = Urgency::Normal;
+};
+
+class DesktopNotifications {
+public:
+    struct Sender {
+        QString appName;
+        QString iconName;      // the program's icon in the icon theme
+        QString desktopEntry;  // the program's desktop entry, without ".desktop"
+        QImage picture;        // the same icon, for a program not installed where the theme looks
+        // Shows a notice some other way; false when it cannot.
+        std::function<bool(const DesktopNotice&)> fallback;
+    };
+
+    DesktopNotifications(QDBusConnection connection, Sender sender);
+    DesktopNotifications(const DesktopNotifications&) = delete;
+    DesktopNotifications& operator=(const DesktopNotifications&) = delete;
+
+    // Shows `notice` in place of what `slot` shows.
+    void Show(unsigned slot, const DesktopNotice& notice);
+    // Takes away what `slot` shows, if anything.
+    void Close(unsigned slot);
+
+private:
+    struct Slot {
+        unsigned id = 0;  // the service's id of what the slot shows; 0 for nothing
+        bool calling = false;
+        // What is to follow the call that is out: a close of what it shows, then the newest
+        // notice.
+        bool closing = false;
+        std::optional<DesktopNotice> waiting;
+    };
+    void Send(unsigned slot, const DesktopNotice& notice);
+    void SendClose(Slot& slot);
+    void Answered(unsigned slot, const DesktopNotice& notice, std::optional<unsigned> id,
+                  bool noService);
+
+    QDBusConnection m_connection;
+    Sender m_sender;
+    std::map<unsigned, Slot> m_slots;
+    // Owns the calls still out, so that none answers into notifications that have gone.
+    QObject m_calls;
+};
+
+// The session bus, or the one a test put in its place.
+QDBusConnection NotificationBus();
