@@ -33,6 +33,8 @@
 namespace {
 
 constexpr UINT kMinimumElapseMs = 10;
+// Messages that one event of a window's posted messages takes beyond those queued when it began.
+constexpr std::size_t kLateArrivalsPerEvent = 64;
 
 // Asks a window's target to hand its posted messages to the window.
 QEvent::Type PostedMessagesType() {
@@ -145,31 +147,32 @@ protected:
         if (e->type() != PostedMessagesType()) {
             return QObject::event(e);
         }
-        // Only what was queued by now, so that a thread that keeps posting cannot hold this
-        // event (and a processEvents around it) for ever.
+        // What was queued by now, and what arrives meanwhile (a worker's next messages of the
+        // same conversation) up to a bound: those would otherwise cost another event and turn
+        // of the loop, and a thread that keeps posting still cannot hold this event (and a
+        // processEvents around it) for ever.
         std::size_t due;
         {
             std::lock_guard guard(m_queueLock);
-            due = m_posted.size();
+            due = m_posted.size() + kLateArrivalsPerEvent;
         }
-        for (; due > 0 && m_owner != nullptr; --due) {
+        for (; m_owner != nullptr; --due) {
             MSG msg;
             {
                 std::lock_guard guard(m_queueLock);
-                if (m_posted.empty()) {
-                    break;  // a modal loop in a handler took the rest
+                // Empty: this event is done, and the next post brings one. A modal loop in a
+                // handler may have taken the rest.
+                if (m_posted.empty() || due == 0) {
+                    m_eventPosted = !m_posted.empty();
+                    if (m_eventPosted) {
+                        QCoreApplication::postEvent(this, new QEvent(PostedMessagesType()));
+                    }
+                    break;
                 }
                 msg = m_posted.front();
                 m_posted.pop_front();
             }
             Dispatch(msg.message, msg.wParam, msg.lParam);
-        }
-        if (m_owner != nullptr) {
-            std::lock_guard guard(m_queueLock);
-            m_eventPosted = !m_posted.empty();
-            if (m_eventPosted) {
-                QCoreApplication::postEvent(this, new QEvent(PostedMessagesType()));
-            }
         }
         return true;
     }

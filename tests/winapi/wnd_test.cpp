@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Posted messages: from any thread into WindowProc on the main thread, in order, a burst of them
-// for one event, each message one look at the settings file; dropped once the window is gone; the
-// main window's end ends the event loop.
+// (and what arrives while it is handled) for one event, each message one look at the settings file;
+// dropped once the window is gone; the main window's end ends the event loop.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -114,6 +114,49 @@ TEST(PostMessageToWindow, ABurstOfPostsWakesTheMainThreadOnce) {
     ASSERT_TRUE(PostMessage(hwnd, WM_TEST, kBurst, 0));
     ASSERT_TRUE(ProcessEventsUntil([&] { return wnd.received.size() > kBurst; }));
     EXPECT_EQ(events.count, 2);
+}
+
+// Each message posts the next to the window while it is handled, as a worker posts the next
+// message of a conversation while the main thread handles the one before, up to chainLength.
+class ChainingWnd : public RecordingWnd {
+public:
+    WPARAM chainLength = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        RecordingWnd::WindowProc(message, wParam, lParam);
+        if (message == WM_TEST && wParam + 1 < chainLength) {
+            PostMessage(GetSafeHwnd(), WM_TEST, wParam + 1, 0);
+        }
+        return 0;
+    }
+};
+
+TEST(PostMessageToWindow, PostsThatArriveWhileABurstIsHandledJoinIt) {
+    ChainingWnd wnd;
+    wnd.chainLength = 3;
+    OwnEventCounter events;
+    ASSERT_TRUE(PostMessage(wnd.GetSafeHwnd(), WM_TEST, 0, 0));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return wnd.received.size() >= 3; }));
+    EXPECT_EQ(events.count, 1);
+    EXPECT_EQ(wnd.received[2].wParam, 2u);
+}
+
+TEST(PostMessageToWindow, AWindowThatKeepsPostingToItselfLetsTheLoopsOtherEventsThrough) {
+    ChainingWnd wnd;
+    wnd.chainLength = 100'000;
+    std::size_t handledWhenOthersCame = 0;
+    ASSERT_TRUE(PostMessage(wnd.GetSafeHwnd(), WM_TEST, 0, 0));
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            handledWhenOthersCame = wnd.received.size();
+            wnd.chainLength = 0;
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return wnd.chainLength == 0; }, std::chrono::minutes(1)));
+    EXPECT_GT(handledWhenOthersCame, 0u);
+    EXPECT_LT(handledWhenOthersCame, 1000u);
 }
 
 // A handler that runs an event loop of its own, as a modal dialog does.
