@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QObject>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimerEvent>
@@ -275,6 +276,10 @@ BOOL CWnd::AttachWidget(QWidget* widget, bool ownsWidget) {
     // Painting a window hands large image work to Qt's shared pool; idle threads of that pool
     // would wake to end themselves 30 s later, between two passes. Kept, they sleep until used.
     QThreadPool::globalInstance()->setExpiryTimeout(-1);
+    // A style keeps pictures it paints from (a group box's frame) in Qt's pixmap cache, which
+    // looks over what it holds every 30 s for as long as it holds anything, again between two
+    // passes. The program's windows are small and repaint only what changed: they go without it.
+    QPixmapCache::setCacheLimit(0);
     m_pWidget = widget;
     m_bOwnsWidget = ownsWidget;
     m_pTarget = std::make_unique<WindowMessageTarget>(this);

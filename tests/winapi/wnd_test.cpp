@@ -6,6 +6,8 @@
 
 #include <stdlib.h>
 #include <QCoreApplication>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
@@ -226,6 +228,14 @@ TEST(WindowPainting, LeavesQtsPoolThreadsAsleepInsteadOfWakingToEnd) {
     QThreadPool::globalInstance()->setExpiryTimeout(30000);
     RecordingWnd wnd;
     EXPECT_LT(QThreadPool::globalInstance()->expiryTimeout(), 0);
+}
+
+// Its upkeep would wake the event loop every 30 s while it holds anything, between two passes.
+TEST(WindowPainting, KeepsNoPicturesInQtsPixmapCache) {
+    RecordingWnd wnd;
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    EXPECT_FALSE(QPixmapCache::insert(picture).isValid());
 }
 
 TEST(PostMessageToWindow, NothingArrivesBeforeTheEventLoopRuns) {
