@@ -157,6 +157,8 @@ protected:
             std::lock_guard guard(m_queueLock);
             due = m_posted.size() + kLateArrivalsPerEvent;
         }
+        // The burst (a conversation's activity and result) looks at the settings file once.
+        const ProfileReadTurn turn;
         for (; m_owner != nullptr; --due) {
             MSG msg;
             {
@@ -188,6 +190,8 @@ protected:
                 killTimer(timer.qtId);
                 timer = Timer{startTimer(kMinimumElapseMs, Qt::PreciseTimer), false};
             }
+            // A tick (reading every selection) looks at the settings file once.
+            const ProfileReadTurn turn;
             Dispatch(WM_TIMER, id, 0);
             return;
         }
@@ -233,11 +237,7 @@ private:
         if (m_dispatchDepth++ == 0) {
             Dispatching().push_back(this);
         }
-        {
-            // A message (a timer's tick reading every selection) looks at the settings file once.
-            const ProfileReadTurn turn;
-            m_owner->WindowProc(message, wParam, lParam);
-        }
+        m_owner->WindowProc(message, wParam, lParam);
         if (--m_dispatchDepth == 0) {
             std::erase(Dispatching(), this);
             if (m_owner == nullptr) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Posted messages: from any thread into WindowProc on the main thread, in order, a burst of them
-// (and what arrives while it is handled) for one event, each message one look at the settings file;
+// (and what arrives while it is handled) for one event and one look at the settings file;
 // dropped once the window is gone; the main window's end ends the event loop.
 #include <gtest/gtest.h>
 
@@ -222,6 +222,25 @@ TEST(PostMessageToWindow, AMessageLooksAtTheSettingsFileOnceAndTheNextSeesAChang
     std::filesystem::remove_all(folder);
     EXPECT_EQ(wnd.reads[0], std::make_pair(21u, std::uint64_t{1}));
     EXPECT_EQ(wnd.reads[1], std::make_pair(30u, std::uint64_t{1}));
+}
+
+TEST(PostMessageToWindow, ABurstOfMessagesLooksAtTheSettingsFileOnce) {
+    std::string folder = (std::filesystem::temp_directory_path() / "tethrin-wnd-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/tethrin.INI";
+    WriteWholeFile(path, "[A]\nk1=1\nk2=2\nk3=3\nk4=4\nk5=5\nk6=6\n");
+    ProfileReadingWnd wnd(path);
+    for (WPARAM i = 0; i < 3; ++i) {
+        ASSERT_TRUE(PostMessage(wnd.GetSafeHwnd(), WM_TEST, i, 0));
+    }
+    ASSERT_TRUE(ProcessEventsUntil([&] { return wnd.reads.size() >= 3; }));
+    std::filesystem::remove_all(folder);
+    std::uint64_t looks = 0;
+    for (const auto& [sum, taken] : wnd.reads) {
+        EXPECT_EQ(sum, 21u);
+        looks += taken;
+    }
+    EXPECT_EQ(looks, 1u);
 }
 
 TEST(WindowPainting, LeavesQtsPoolThreadsAsleepInsteadOfWakingToEnd) {
