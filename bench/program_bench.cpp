@@ -8,8 +8,10 @@
 //             this process, in alternating rounds: conversations a second, CPU per conversation
 //             (the whole process against the loop's thread), the main thread's share of a core,
 //             and a conversation's wall time as the server sees it (accept to the client's end);
+//             the loop also at the program's pace, and with the design's hand-offs around it
+//             (bench/handed_off_passes.h);
 //   six       CPU per pass at an interval of 2 s with all six services, against six plain
-//             conversations;
+//             conversations, and against six with the design's hand-offs at the same pace;
 //   between   the context switches of every thread of the program over a window between two
 //             passes at an interval of 60 s: offscreen and on Xvfb, status window shown and not.
 // Needs root. Usage: program_bench [idle window in seconds, default 60; at most 50 of it between
@@ -31,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/handed_off_passes.h"
 #include "bench/plain_conversation.h"
 #include "bench/whole_program.h"
 #include "services/tag_services.h"
@@ -136,7 +139,7 @@ std::vector<double> ServerSideUs(const std::vector<ServerRecord>& records, std::
 
 void Busy(const std::string& path, int rounds, std::chrono::seconds span) {
     std::vector<double> programRate, plainRate, programCpuUs, plainCpuUs, mainShare, programWall,
-        plainWall, pacedCpuUs, pacedWall;
+        plainWall, pacedCpuUs, pacedWall, handedCpuUs, handedWall;
     for (int round = 0; round < rounds; ++round) {
         FreshNetwork();
         LoopbackServer echo(EchoPayload, {EchoPort(), false});
@@ -186,6 +189,15 @@ void Busy(const std::string& path, int rounds, std::chrono::seconds span) {
         pacedCpuUs.push_back(static_cast<double>(ThreadCpuNs() - pacedCpu) /
                              static_cast<double>(paced) / 1000.0);
         pacedWall.push_back(Median(ServerSideUs(echo.Finished(pacedStart + paced), pacedStart)));
+
+        // The same at the same pace with the design's threads: the floor of the program's cost.
+        const std::size_t handedStart = echo.Finished(0).size();
+        const HandedOffFigures handed =
+            HandedOffPasses({{&ConversationOf(Echo), EchoPort()}}, 10ms, span);
+        handedCpuUs.push_back(static_cast<double>(handed.cpuNs) /
+                              static_cast<double>(handed.passes) / 1000.0);
+        handedWall.push_back(Median(ServerSideUs(
+            echo.Finished(handedStart + static_cast<std::size_t>(handed.passes)), handedStart)));
     }
     const double cpu = Median(programCpuUs), plainCpu = Median(plainCpuUs);
     const double wall = Median(programWall), plainWallUs = Median(plainWall);
@@ -197,8 +209,14 @@ void Busy(const std::string& path, int rounds, std::chrono::seconds span) {
     std::printf(
         "  CPU per conversation      %8.1f us, plain %6.1f us, ratio %5.2f (target <= 1.5)\n", cpu,
         plainCpu, cpu / plainCpu);
-    std::printf("  plain at the program's pace  CPU %6.1f us, wall %6.1f us\n", Median(pacedCpuUs),
-                Median(pacedWall));
+    std::printf("  plain at the program's pace  CPU %6.1f us, wall %6.1f us; ratios %5.2f, %5.2f\n",
+                Median(pacedCpuUs), Median(pacedWall), cpu / Median(pacedCpuUs),
+                wall / Median(pacedWall));
+    std::printf(
+        "  the same, handed off       CPU %6.1f us, wall %6.1f us; ratios %5.2f, %5.2f (a 10 ms "
+        "tick wakes a worker, whose end wakes the main thread)\n",
+        Median(handedCpuUs), Median(handedWall), cpu / Median(handedCpuUs),
+        wall / Median(handedWall));
     std::printf("  main thread               %8.1f %% of a core (target <= 10)\n",
                 Median(mainShare));
     std::printf(
@@ -229,7 +247,7 @@ bool AllFinished(std::vector<std::unique_ptr<LoopbackServer>>& servers, std::siz
 void SixServices(const std::string& path, int rounds, int passes) {
     constexpr int kInterval = 2;
     constexpr int kPlainSets = 50;
-    std::vector<double> programUs, plainUs;
+    std::vector<double> programUs, plainUs, handedUs;
     for (int round = 0; round < rounds; ++round) {
         FreshNetwork();
         std::vector<std::unique_ptr<LoopbackServer>> servers;
@@ -261,6 +279,15 @@ void SixServices(const std::string& path, int rounds, int passes) {
             }
         }
         plainUs.push_back(static_cast<double>(ThreadCpuNs() - cpu) / kPlainSets / 1000.0);
+
+        std::vector<HandedOffConversation> six;
+        for (int i = 0; i < kTagServiceCount; ++i) {
+            six.push_back({&ConversationOf(static_cast<TagService>(i)), servers[i]->Port()});
+        }
+        const HandedOffFigures handed = HandedOffPasses(six, std::chrono::seconds(kInterval),
+                                                        std::chrono::seconds(kInterval) * passes);
+        handedUs.push_back(static_cast<double>(handed.cpuNs) / static_cast<double>(handed.passes) /
+                           1000.0);
     }
     const double program = Median(programUs), plain = Median(plainUs);
     std::printf("six services, interval %d s (median of %d rounds of %d passes)\n", kInterval,
@@ -268,6 +295,10 @@ void SixServices(const std::string& path, int rounds, int passes) {
     std::printf(
         "  CPU per pass              %8.1f us, six plain %6.1f us, ratio %5.2f (target <= 1.5)\n",
         program, plain, program / plain);
+    std::printf(
+        "  six handed off, one pass each %d s  %6.1f us, ratio %5.2f (a tick wakes six workers, "
+        "each end wakes the main thread)\n",
+        kInterval, Median(handedUs), program / Median(handedUs));
 }
 
 // The context switches of the program's threads over a window between its first two passes, at
