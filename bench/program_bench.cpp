@@ -10,7 +10,8 @@
 //             and a conversation's wall time as the server sees it (accept to the client's end);
 //             the loop also at the program's pace, and with the design's hand-offs around it
 //             (bench/handed_off_passes.h);
-//   six       CPU per pass at an interval of 2 s with all six services, against six plain
+//   six       CPU per pass at an interval of 2 s with all six services (after the first pass, which
+//             also fills the status window), against six plain
 //             conversations, and against six with the design's hand-offs at the same pace;
 //   between   the context switches of every thread of the program over a window between two
 //             passes at an interval of 60 s: offscreen and on Xvfb, status window shown and not.
@@ -247,6 +248,7 @@ bool AllFinished(std::vector<std::unique_ptr<LoopbackServer>>& servers, std::siz
 void SixServices(const std::string& path, int rounds, int passes) {
     constexpr int kInterval = 2;
     constexpr int kPlainSets = 50;
+    constexpr std::size_t kWarmPasses = 2;
     std::vector<double> programUs, plainUs, handedUs;
     for (int round = 0; round < rounds; ++round) {
         FreshNetwork();
@@ -260,13 +262,15 @@ void SixServices(const std::string& path, int rounds, int passes) {
         {
             ConfigHome home(AllServicesProfile(kInterval));
             ProgramProcess program(path, home.path);
-            if (!AllFinished(servers, 1)) {
-                std::fprintf(stderr, "program_bench: no first pass of six\n%s",
+            // From the second pass on: the first one's results also fill the status window's
+            // lines, which later passes leave as they are.
+            if (!AllFinished(servers, kWarmPasses)) {
+                std::fprintf(stderr, "program_bench: no first passes of six\n%s",
                              program.StandardError().c_str());
                 std::exit(1);
             }
             const std::uint64_t cpu = program.CpuTimeNs();
-            AllFinished(servers, 1 + static_cast<std::size_t>(passes));
+            AllFinished(servers, kWarmPasses + static_cast<std::size_t>(passes));
             programUs.push_back(static_cast<double>(program.CpuTimeNs() - cpu) / passes / 1000.0);
             program.Signal(SIGTERM);
             program.WaitForExit(5s);
