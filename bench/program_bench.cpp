@@ -10,9 +10,9 @@
 //             and a conversation's wall time as the server sees it (accept to the client's end);
 //             the loop also at the program's pace, and with the design's hand-offs around it
 //             (bench/handed_off_passes.h);
-//   six       CPU per pass at an interval of 2 s with all six services (after the first pass, which
-//             also fills the status window), against six plain
-//             conversations, and against six with the design's hand-offs at the same pace;
+//   six       CPU per pass at an interval of 2 s with all six services, from the second pass on
+//             (the first also fills the status window), against six plain conversations, and
+//             against six with the design's hand-offs at the same pace;
 //   between   the context switches of every thread of the program over a window between two
 //             passes at an interval of 60 s: offscreen and on Xvfb, status window shown and not.
 // Needs root. Usage: program_bench [idle window in seconds, default 60; at most 50 of it between
