@@ -8,19 +8,26 @@
 //             this process, in alternating rounds: conversations a second, CPU per conversation
 //             (the whole process against the loop's thread), the main thread's share of a core,
 //             and a conversation's wall time as the server sees it (accept to the client's end);
-//   six       CPU per pass at an interval of 2 s with all six services, against six plain
-//             conversations;
+//             the loop also at the program's pace, and with the design's hand-offs around it
+//             (bench/handed_off_passes.h);
+//   trays     the busy figures with the icon shown on Xvfb and trayer and on a StatusNotifierItem
+//             host, against the plain loop at the program's pace;
+//   six       CPU per pass at an interval of 2 s with all six services, from the second pass on
+//             (the first also fills the status window), against six plain conversations, and
+//             against six with the design's hand-offs at the same pace;
 //   between   the context switches of every thread of the program over a window between two
 //             passes at an interval of 60 s: offscreen and on Xvfb, status window shown and not,
 //             with the history kept and without it, and the history's row that the second pass
 //             writes.
 // Needs root. Usage: program_bench [idle window in seconds, default 60; at most 50 of it between
 // passes] [program, default the one built beside this] [parts, default
-// start,busy,six,between,idle]
+// start,busy,trays,six,between,idle]
 #include <signal.h>
 #include <stdlib.h>
 
 #include <time.h>
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +40,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/handed_off_passes.h"
 #include "bench/plain_conversation.h"
 #include "bench/whole_program.h"
 #include "services/tag_services.h"
@@ -136,32 +144,68 @@ std::vector<double> ServerSideUs(const std::vector<ServerRecord>& records, std::
     return us;
 }
 
+// What the program does at interval 0 over span once its first conversation is done, for the
+// echo server it talks to; ends the program.
+struct BusyProgram {
+    double rate;       // conversations a second
+    double cpuUs;      // of the whole process, per conversation
+    double mainShare;  // of a core, in per cent
+    double wallUs;     // the server's median, accept to the client's end
+};
+
+BusyProgram MeasureBusyProgram(ProgramProcess& program, LoopbackServer& echo,
+                               std::chrono::seconds span) {
+    echo.Finished(1, 5s);
+    const std::size_t start = echo.Finished(0).size();
+    const std::uint64_t cpu = program.CpuTimeNs();
+    const std::uint64_t mainCpu = MainThreadCpuNs(program.Pid());
+    const auto began = Clock::now();
+    std::this_thread::sleep_for(span);
+    const std::vector<ServerRecord> records = echo.Finished(0);
+    const double done = static_cast<double>(records.size() - start);
+    const double used = static_cast<double>(program.CpuTimeNs() - cpu);
+    const double mainUsed = static_cast<double>(MainThreadCpuNs(program.Pid()) - mainCpu);
+    const double elapsedNs = Ms(Clock::now() - began) * 1e6;
+    program.Signal(SIGTERM);
+    program.WaitForExit(5s);
+    return {done / static_cast<double>(span.count()), used / done / 1000.0,
+            100.0 * mainUsed / elapsedNs, Median(ServerSideUs(records, start))};
+}
+
+struct PlainFigures {
+    double cpuUs;   // per conversation
+    double wallUs;  // the server's median
+};
+
+// The plain loop at the program's pace, one conversation each 10 ms: what a conversation costs
+// after the machine has had time to forget it.
+PlainFigures PacedPlain(LoopbackServer& echo, std::chrono::seconds span) {
+    const std::size_t start = echo.Finished(0).size();
+    long paced = 0;
+    const std::uint64_t cpu = ThreadCpuNs();
+    const auto until = Clock::now() + span;
+    for (auto next = Clock::now(); next < until; next += 10ms) {
+        std::this_thread::sleep_until(next);
+        paced += PlainConversation(ConversationOf(Echo), EchoPort()) ? 1 : 0;
+    }
+    return {static_cast<double>(ThreadCpuNs() - cpu) / static_cast<double>(paced) / 1000.0,
+            Median(ServerSideUs(echo.Finished(start + static_cast<std::size_t>(paced)), start))};
+}
+
 void Busy(const std::string& path, int rounds, std::chrono::seconds span) {
     std::vector<double> programRate, plainRate, programCpuUs, plainCpuUs, mainShare, programWall,
-        plainWall, pacedCpuUs, pacedWall;
+        plainWall, pacedCpuUs, pacedWall, handedCpuUs, handedWall;
     for (int round = 0; round < rounds; ++round) {
         FreshNetwork();
         LoopbackServer echo(EchoPayload, {EchoPort(), false});
         {
             ConfigHome home(EchoOnlyProfile(0));
             ProgramProcess program(path, home.path);
-            echo.Finished(1, 5s);
-            const std::size_t start = echo.Finished(0).size();
-            const std::uint64_t cpu = program.CpuTimeNs();
-            const std::uint64_t mainCpu = MainThreadCpuNs(program.Pid());
-            const auto began = Clock::now();
-            std::this_thread::sleep_for(span);
-            const std::vector<ServerRecord> records = echo.Finished(0);
-            const double done = static_cast<double>(records.size() - start);
-            const double used = static_cast<double>(program.CpuTimeNs() - cpu);
-            const double mainUsed = static_cast<double>(MainThreadCpuNs(program.Pid()) - mainCpu);
-            const double elapsedNs = Ms(Clock::now() - began) * 1e6;
-            program.Signal(SIGTERM);
-            program.WaitForExit(5s);
-            programRate.push_back(done / static_cast<double>(span.count()));
-            programCpuUs.push_back(used / done / 1000.0);
-            mainShare.push_back(100.0 * mainUsed / elapsedNs);
-            programWall.push_back(Median(ServerSideUs(records, start)));
+            const BusyProgram figures = MeasureBusyProgram(program, echo, span);
+            programRate.push_back(figures.rate);
+            programCpuUs.push_back(figures.cpuUs);
+            mainShare.push_back(figures.mainShare);
+            programWall.push_back(figures.wallUs);
         }
         const std::size_t start = echo.Finished(0).size();
         long done = 0;
@@ -175,19 +219,18 @@ void Busy(const std::string& path, int rounds, std::chrono::seconds span) {
         plainRate.push_back(static_cast<double>(done) / static_cast<double>(span.count()));
         plainWall.push_back(Median(ServerSideUs(echo.Finished(done), start)));
 
-        // The same loop at the program's pace, one conversation each 10 ms: what a conversation
-        // costs after the machine has had time to forget it.
-        const std::size_t pacedStart = echo.Finished(0).size();
-        long paced = 0;
-        const std::uint64_t pacedCpu = ThreadCpuNs();
-        const auto pacedUntil = Clock::now() + span;
-        for (auto next = Clock::now(); next < pacedUntil; next += 10ms) {
-            std::this_thread::sleep_until(next);
-            paced += PlainConversation(ConversationOf(Echo), EchoPort()) ? 1 : 0;
-        }
-        pacedCpuUs.push_back(static_cast<double>(ThreadCpuNs() - pacedCpu) /
-                             static_cast<double>(paced) / 1000.0);
-        pacedWall.push_back(Median(ServerSideUs(echo.Finished(pacedStart + paced), pacedStart)));
+        const PlainFigures paced = PacedPlain(echo, span);
+        pacedCpuUs.push_back(paced.cpuUs);
+        pacedWall.push_back(paced.wallUs);
+
+        // The same at the same pace with the design's threads: the floor of the program's cost.
+        const std::size_t handedStart = echo.Finished(0).size();
+        const HandedOffFigures handed =
+            HandedOffPasses({{&ConversationOf(Echo), EchoPort()}}, 10ms, span);
+        handedCpuUs.push_back(static_cast<double>(handed.cpuNs) /
+                              static_cast<double>(handed.passes) / 1000.0);
+        handedWall.push_back(Median(ServerSideUs(
+            echo.Finished(handedStart + static_cast<std::size_t>(handed.passes)), handedStart)));
     }
     const double cpu = Median(programCpuUs), plainCpu = Median(plainCpuUs);
     const double wall = Median(programWall), plainWallUs = Median(plainWall);
@@ -199,13 +242,58 @@ void Busy(const std::string& path, int rounds, std::chrono::seconds span) {
     std::printf(
         "  CPU per conversation      %8.1f us, plain %6.1f us, ratio %5.2f (target <= 1.5)\n", cpu,
         plainCpu, cpu / plainCpu);
-    std::printf("  plain at the program's pace  CPU %6.1f us, wall %6.1f us\n", Median(pacedCpuUs),
-                Median(pacedWall));
+    std::printf("  plain at the program's pace  CPU %6.1f us, wall %6.1f us; ratios %5.2f, %5.2f\n",
+                Median(pacedCpuUs), Median(pacedWall), cpu / Median(pacedCpuUs),
+                wall / Median(pacedWall));
+    std::printf(
+        "  the same, handed off       CPU %6.1f us, wall %6.1f us; ratios %5.2f, %5.2f (a 10 ms "
+        "tick wakes a worker, whose end wakes the main thread)\n",
+        Median(handedCpuUs), Median(handedWall), cpu / Median(handedCpuUs),
+        wall / Median(handedWall));
     std::printf("  main thread               %8.1f %% of a core (target <= 10)\n",
                 Median(mainShare));
     std::printf(
         "  server's wall time        %8.1f us, plain %6.1f us, ratio %5.2f (target <= 1.15)\n",
         wall, plainWallUs, wall / plainWallUs);
+}
+
+// The busy figures with the icon shown in a notification area, on each tray protocol, against
+// the plain loop at the program's pace in the same round.
+void BusyOnTrays(const std::string& path, int rounds, std::chrono::seconds span) {
+    for (const auto tray : {DesktopSession::Tray::XEmbed, DesktopSession::Tray::StatusNotifier}) {
+        const char* where =
+            tray == DesktopSession::Tray::XEmbed ? "Xvfb and trayer" : "a StatusNotifierItem host";
+        try {
+            DesktopSession desktop(tray);
+            std::vector<double> cpuUs, mainShare, wallUs, pacedCpuUs, pacedWallUs;
+            for (int round = 0; round < rounds; ++round) {
+                FreshNetwork();
+                LoopbackServer echo(EchoPayload, {EchoPort(), false});
+                {
+                    ConfigHome home(EchoOnlyProfile(0));
+                    const std::unique_ptr<ProgramProcess> program = desktop.Launch(path, home.path);
+                    const BusyProgram figures = MeasureBusyProgram(*program, echo, span);
+                    cpuUs.push_back(figures.cpuUs);
+                    mainShare.push_back(figures.mainShare);
+                    wallUs.push_back(figures.wallUs);
+                }
+                const PlainFigures paced = PacedPlain(echo, span);
+                pacedCpuUs.push_back(paced.cpuUs);
+                pacedWallUs.push_back(paced.wallUs);
+            }
+            std::printf("busy on %s, interval 0, echo only (median of %d rounds of %lld s)\n",
+                        where, rounds, static_cast<long long>(span.count()));
+            std::printf(
+                "  CPU per conversation      %8.1f us, plain at its pace %6.1f us, ratio %5.2f\n",
+                Median(cpuUs), Median(pacedCpuUs), Median(cpuUs) / Median(pacedCpuUs));
+            std::printf("  main thread               %8.1f %% of a core\n", Median(mainShare));
+            std::printf(
+                "  server's wall time        %8.1f us, plain at its pace %6.1f us, ratio %5.2f\n",
+                Median(wallUs), Median(pacedWallUs), Median(wallUs) / Median(pacedWallUs));
+        } catch (const std::exception& e) {
+            std::printf("busy on %s: %s\n", where, e.what());
+        }
+    }
 }
 
 std::string AllServicesProfile(int interval) {
@@ -231,7 +319,8 @@ bool AllFinished(std::vector<std::unique_ptr<LoopbackServer>>& servers, std::siz
 void SixServices(const std::string& path, int rounds, int passes) {
     constexpr int kInterval = 2;
     constexpr int kPlainSets = 50;
-    std::vector<double> programUs, plainUs;
+    constexpr std::size_t kWarmPasses = 2;
+    std::vector<double> programUs, plainUs, handedUs;
     for (int round = 0; round < rounds; ++round) {
         FreshNetwork();
         std::vector<std::unique_ptr<LoopbackServer>> servers;
@@ -244,13 +333,15 @@ void SixServices(const std::string& path, int rounds, int passes) {
         {
             ConfigHome home(AllServicesProfile(kInterval));
             ProgramProcess program(path, home.path);
-            if (!AllFinished(servers, 1)) {
-                std::fprintf(stderr, "program_bench: no first pass of six\n%s",
+            // From the second pass on: the first one's results also fill the status window's
+            // lines, which later passes leave as they are.
+            if (!AllFinished(servers, kWarmPasses)) {
+                std::fprintf(stderr, "program_bench: no first passes of six\n%s",
                              program.StandardError().c_str());
                 std::exit(1);
             }
             const std::uint64_t cpu = program.CpuTimeNs();
-            AllFinished(servers, 1 + static_cast<std::size_t>(passes));
+            AllFinished(servers, kWarmPasses + static_cast<std::size_t>(passes));
             programUs.push_back(static_cast<double>(program.CpuTimeNs() - cpu) / passes / 1000.0);
             program.Signal(SIGTERM);
             program.WaitForExit(5s);
@@ -263,6 +354,15 @@ void SixServices(const std::string& path, int rounds, int passes) {
             }
         }
         plainUs.push_back(static_cast<double>(ThreadCpuNs() - cpu) / kPlainSets / 1000.0);
+
+        std::vector<HandedOffConversation> six;
+        for (int i = 0; i < kTagServiceCount; ++i) {
+            six.push_back({&ConversationOf(static_cast<TagService>(i)), servers[i]->Port()});
+        }
+        const HandedOffFigures handed = HandedOffPasses(six, std::chrono::seconds(kInterval),
+                                                        std::chrono::seconds(kInterval) * passes);
+        handedUs.push_back(static_cast<double>(handed.cpuNs) / static_cast<double>(handed.passes) /
+                           1000.0);
     }
     const double program = Median(programUs), plain = Median(plainUs);
     std::printf("six services, interval %d s (median of %d rounds of %d passes)\n", kInterval,
@@ -270,6 +370,10 @@ void SixServices(const std::string& path, int rounds, int passes) {
     std::printf(
         "  CPU per pass              %8.1f us, six plain %6.1f us, ratio %5.2f (target <= 1.5)\n",
         program, plain, program / plain);
+    std::printf(
+        "  six handed off, one pass each %d s  %6.1f us, ratio %5.2f (a tick wakes six workers, "
+        "each end wakes the main thread)\n",
+        kInterval, Median(handedUs), program / Median(handedUs));
 }
 
 // The rows of the history file the program keeps in that folder (its HOME).
@@ -365,9 +469,11 @@ void BetweenPasses(const std::string& path, int windowSeconds) {
 
 int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
+    // For the StatusNotifierItem host of the desktops, which answers on a Qt thread of its own.
+    QCoreApplication application(argc, argv);
     const int idleWindow = argc > 1 ? std::atoi(argv[1]) : 60;
     const std::string path = argc > 2 ? argv[2] : TETHRIN_PROGRAM;
-    const std::string parts = argc > 3 ? argv[3] : "start,busy,six,between,idle";
+    const std::string parts = argc > 3 ? argv[3] : "start,busy,trays,six,between,idle";
     const auto wanted = [&parts](const char* part) {
         return parts.find(part) != std::string::npos;
     };
@@ -376,6 +482,9 @@ int main(int argc, char** argv) {
     }
     if (wanted("busy")) {
         Busy(path, 5, 2s);
+    }
+    if (wanted("trays")) {
+        BusyOnTrays(path, 3, 2s);
     }
     if (wanted("six")) {
         SixServices(path, 3, 3);

@@ -11,7 +11,11 @@ HICON CStatic::SetIcon(HICON hIcon) {
         return nullptr;
     }
     HICON previous = StaticIconOf(label);
-    SetStaticIcon(label, hIcon);
+    // Every result sets its line's picture again, mostly the one it shows: a picture put in
+    // place repaints the window around it.
+    if (hIcon != previous) {
+        SetStaticIcon(label, hIcon);
+    }
     return previous;
 }
 

@@ -7,7 +7,7 @@
 class CStatic : public CWnd {
 public:
     // Puts the picture in place of the one shown, where the control stands; returns the one it
-    // had. A null icon leaves the control blank.
+    // had. A null icon leaves the control blank; the picture it shows already changes nothing.
     HICON SetIcon(HICON hIcon);
     HICON GetIcon() const;
 };

@@ -2,17 +2,20 @@
 #include "winapi/thread_queue.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
 
+#include "system/thread_wake.h"
+
 namespace {
 
+// The owner takes its messages under the lock, and sleeps apart from it: a sleep on a condition
+// variable would take the lock back at every wake and then hand it on with a system call.
 struct Queue {
     std::mutex lock;
-    std::condition_variable arrived;
+    ThreadWake arrived;
     std::deque<MSG> messages;
 };
 
@@ -100,7 +103,7 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
     }
     // Only the owner waits, and only on an empty queue.
     if (wasEmpty) {
-        queue->arrived.notify_one();
+        queue->arrived.Wake();
     }
     return TRUE;
 }
@@ -110,10 +113,17 @@ BOOL GetMessage(MSG* msg, HWND, UINT, UINT) {
         current.queue = QueueFor(GetCurrentThreadId());
     }
     Queue& queue = *current.queue;
-    std::unique_lock guard(queue.lock);
-    queue.arrived.wait(guard, [&] { return !queue.messages.empty(); });
-    *msg = queue.messages.front();
-    queue.messages.pop_front();
+    for (;;) {
+        {
+            std::lock_guard guard(queue.lock);
+            if (!queue.messages.empty()) {
+                *msg = queue.messages.front();
+                queue.messages.pop_front();
+                break;
+            }
+        }
+        queue.arrived.Wait();
+    }
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 

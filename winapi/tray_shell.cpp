@@ -24,26 +24,43 @@ struct TrayIcon {
     bool added = false;  // what the backend's add answered last
 };
 
-// The steady clock, and one Qt timer for each icon that holds a look.
+// The steady clock, and one Qt timer for each icon that has held a look. The timer stays when
+// nothing is held: at interval 0 the next conversation holds a look again at once.
 class SteadyTrayClock final : public TrayClock {
 public:
     time_point Now() const override { return std::chrono::steady_clock::now(); }
     void WakeAt(TrayIconKey key, time_point at, std::function<void()> due) override {
-        std::unique_ptr<QTimer>& timer = m_timers[key];
-        if (!timer) {
-            timer = std::make_unique<QTimer>();
-            timer->setSingleShot(true);
-            timer->setTimerType(Qt::PreciseTimer);
+        std::unique_ptr<Alarm>& alarm = m_alarms[key];
+        if (!alarm) {
+            alarm = std::make_unique<Alarm>();
+            alarm->timer.setSingleShot(true);
+            alarm->timer.setTimerType(Qt::PreciseTimer);
+            QObject::connect(&alarm->timer, &QTimer::timeout, [ringing = alarm.get()] {
+                // Taken out first: it may set the icon's next wake-up.
+                const std::function<void()> run = std::move(ringing->due);
+                ringing->due = nullptr;
+                if (run) {
+                    run();
+                }
+            });
         }
-        timer->disconnect();
-        QObject::connect(timer.get(), &QTimer::timeout, std::move(due));
+        alarm->due = std::move(due);
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(at - Now());
-        timer->start(std::max<std::chrono::milliseconds>(wait, std::chrono::milliseconds(0)));
+        alarm->timer.start(std::max<std::chrono::milliseconds>(wait, std::chrono::milliseconds(0)));
     }
-    void Cancel(TrayIconKey key) override { m_timers.erase(key); }
+    void Cancel(TrayIconKey key) override {
+        if (auto it = m_alarms.find(key); it != m_alarms.end()) {
+            it->second->timer.stop();
+            it->second->due = nullptr;
+        }
+    }
 
 private:
-    std::map<TrayIconKey, std::unique_ptr<QTimer>> m_timers;
+    struct Alarm {
+        QTimer timer;
+        std::function<void()> due;
+    };
+    std::map<TrayIconKey, std::unique_ptr<Alarm>> m_alarms;
 };
 
 TrayBackend* installedBackend = nullptr;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QObject>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimerEvent>
@@ -33,6 +34,8 @@
 namespace {
 
 constexpr UINT kMinimumElapseMs = 10;
+// Messages that one event of a window's posted messages takes beyond those queued when it began.
+constexpr std::size_t kLateArrivalsPerEvent = 64;
 
 // Asks a window's target to hand its posted messages to the window.
 QEvent::Type PostedMessagesType() {
@@ -145,31 +148,34 @@ protected:
         if (e->type() != PostedMessagesType()) {
             return QObject::event(e);
         }
-        // Only what was queued by now, so that a thread that keeps posting cannot hold this
-        // event (and a processEvents around it) for ever.
+        // What was queued by now, and what arrives meanwhile (a worker's next messages of the
+        // same conversation) up to a bound: those would otherwise cost another event and turn
+        // of the loop, and a thread that keeps posting still cannot hold this event (and a
+        // processEvents around it) for ever.
         std::size_t due;
         {
             std::lock_guard guard(m_queueLock);
-            due = m_posted.size();
+            due = m_posted.size() + kLateArrivalsPerEvent;
         }
-        for (; due > 0 && m_owner != nullptr; --due) {
+        // The burst (a conversation's activity and result) looks at the settings file once.
+        const ProfileReadTurn turn;
+        for (; m_owner != nullptr; --due) {
             MSG msg;
             {
                 std::lock_guard guard(m_queueLock);
-                if (m_posted.empty()) {
-                    break;  // a modal loop in a handler took the rest
+                // Empty: this event is done, and the next post brings one. A modal loop in a
+                // handler may have taken the rest.
+                if (m_posted.empty() || due == 0) {
+                    m_eventPosted = !m_posted.empty();
+                    if (m_eventPosted) {
+                        QCoreApplication::postEvent(this, new QEvent(PostedMessagesType()));
+                    }
+                    break;
                 }
                 msg = m_posted.front();
                 m_posted.pop_front();
             }
             Dispatch(msg.message, msg.wParam, msg.lParam);
-        }
-        if (m_owner != nullptr) {
-            std::lock_guard guard(m_queueLock);
-            m_eventPosted = !m_posted.empty();
-            if (m_eventPosted) {
-                QCoreApplication::postEvent(this, new QEvent(PostedMessagesType()));
-            }
         }
         return true;
     }
@@ -184,6 +190,8 @@ protected:
                 killTimer(timer.qtId);
                 timer = Timer{startTimer(kMinimumElapseMs, Qt::PreciseTimer), false};
             }
+            // A tick (reading every selection) looks at the settings file once.
+            const ProfileReadTurn turn;
             Dispatch(WM_TIMER, id, 0);
             return;
         }
@@ -229,11 +237,7 @@ private:
         if (m_dispatchDepth++ == 0) {
             Dispatching().push_back(this);
         }
-        {
-            // A message (a timer's tick reading every selection) looks at the settings file once.
-            const ProfileReadTurn turn;
-            m_owner->WindowProc(message, wParam, lParam);
-        }
+        m_owner->WindowProc(message, wParam, lParam);
         if (--m_dispatchDepth == 0) {
             std::erase(Dispatching(), this);
             if (m_owner == nullptr) {
@@ -272,6 +276,10 @@ BOOL CWnd::AttachWidget(QWidget* widget, bool ownsWidget) {
     // Painting a window hands large image work to Qt's shared pool; idle threads of that pool
     // would wake to end themselves 30 s later, between two passes. Kept, they sleep until used.
     QThreadPool::globalInstance()->setExpiryTimeout(-1);
+    // A style keeps pictures it paints from (a group box's frame) in Qt's pixmap cache, which
+    // looks over what it holds every 30 s for as long as it holds anything, again between two
+    // passes. The program's windows are small and repaint only what changed: they go without it.
+    QPixmapCache::setCacheLimit(0);
     m_pWidget = widget;
     m_bOwnsWidget = ownsWidget;
     m_pTarget = std::make_unique<WindowMessageTarget>(this);

@@ -247,6 +247,56 @@ TEST(CStatic, SetWindowTextRewritesTheLineAsPlainText) {
     EXPECT_EQ(static_cast<QLabel*>(dlg.lines[2].GetWidget())->textFormat(), Qt::PlainText);
 }
 
+// Counts the paint events that reach a window and its controls.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget* window) {
+        window->installEventFilter(this);
+        for (QWidget* child : window->findChildren<QWidget*>()) {
+            child->installEventFilter(this);
+        }
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        paints += e->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// Every result sets its line's picture and text again, mostly to what they show already.
+TEST(CStatic, SettingWhatAControlShowsAlreadyPaintsNothing) {
+    struct Case {
+        const char* what;
+        void (*set)(StatusDialog&);
+        bool paints;
+    };
+    const Case cases[] = {
+        {"the same icon", [](StatusDialog& d) { d.icons[0].SetIcon(d.icons[0].GetIcon()); }, false},
+        {"the same text",
+         [](StatusDialog& d) { d.lines[0].SetWindowText(d.lines[0].GetWindowText()); }, false},
+        {"another icon", [](StatusDialog& d) { d.icons[0].SetIcon(LoadIcon(IDI_CONNECTED)); },
+         true},
+        {"another text",
+         [](StatusDialog& d) { d.lines[0].SetWindowText("Echo Service: Connected"); }, true},
+    };
+    for (const Case& c : cases) {
+        StatusDialog dlg;
+        ASSERT_TRUE(dlg.Create(IDD_KEEPALIVE_DIALOG));
+        PaintCounter counter(dlg.GetWidget());
+        dlg.ShowWindow(SW_SHOWNORMAL);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return counter.paints > 0; })) << c.what;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        counter.paints = 0;
+        c.set(dlg);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(counter.paints > 0, c.paints) << c.what;
+    }
+}
+
 // Sends the label the event a resting pointer gives it; answers whether a tip is up.
 bool TipShown(QLabel* label) {
     QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), label->mapToGlobal(QPoint(2, 2)));

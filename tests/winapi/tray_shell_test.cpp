@@ -276,6 +276,27 @@ TEST_F(TrayShell, ABurstOfChangesReachesTheDesktopOncePerPeriodEndingOnTheLastLo
     EXPECT_EQ(RecordedTray().Calls().back().at, shownAt) << "nothing more after the last look";
 }
 
+// On the steady clock and the event loop: a held look is shown, and so is the next one held
+// after the icon had nothing to hold for a while, as at every conversation at interval 0.
+TEST_F(TrayShell, OnTheSteadyClockEachHeldLookIsShownInTurn) {
+    SetTrayClock(nullptr);
+    RecordedTray().SetClock(nullptr);
+    RecordedTray().SetChangePeriod(200ms);
+    ASSERT_TRUE(Call(NIM_ADD, kAll, kIconA, "start"));
+    const auto shown = [this](const char* tip) {
+        return ProcessEventsUntil([&] { return RecordedTray().Shown(Key())->tip == tip; });
+    };
+    ASSERT_TRUE(Call(NIM_MODIFY, kAll, kIconB, "held once"));
+    ASSERT_TRUE(shown("held once"));
+    for (const char* tip : {"held again", "and again"}) {
+        // A change and its undoing within the period leave nothing to hold.
+        ASSERT_TRUE(Call(NIM_MODIFY, kAll, kIconA, "taken back"));
+        ASSERT_TRUE(Call(NIM_MODIFY, kAll, kIconB, RecordedTray().Shown(Key())->tip.c_str()));
+        ASSERT_TRUE(Call(NIM_MODIFY, kAll, kIconA, tip));
+        EXPECT_TRUE(shown(tip)) << tip;
+    }
+}
+
 TEST_F(TrayShell, AHeldChangeDiesWithTheIcon) {
     RecordedTray().SetChangePeriod(30ms);
     ASSERT_TRUE(Call(NIM_ADD, kAll, kIconA, "a"));

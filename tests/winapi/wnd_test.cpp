@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Posted messages: from any thread into WindowProc on the main thread, in order, a burst of them
-// for one event, each message one look at the settings file; dropped once the window is gone; the
-// main window's end ends the event loop.
+// (and what arrives while it is handled) for one event and one look at the settings file;
+// dropped once the window is gone; the main window's end ends the event loop.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 #include <QCoreApplication>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
@@ -116,6 +118,49 @@ TEST(PostMessageToWindow, ABurstOfPostsWakesTheMainThreadOnce) {
     EXPECT_EQ(events.count, 2);
 }
 
+// Each message posts the next to the window while it is handled, as a worker posts the next
+// message of a conversation while the main thread handles the one before, up to chainLength.
+class ChainingWnd : public RecordingWnd {
+public:
+    WPARAM chainLength = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        RecordingWnd::WindowProc(message, wParam, lParam);
+        if (message == WM_TEST && wParam + 1 < chainLength) {
+            PostMessage(GetSafeHwnd(), WM_TEST, wParam + 1, 0);
+        }
+        return 0;
+    }
+};
+
+TEST(PostMessageToWindow, PostsThatArriveWhileABurstIsHandledJoinIt) {
+    ChainingWnd wnd;
+    wnd.chainLength = 3;
+    OwnEventCounter events;
+    ASSERT_TRUE(PostMessage(wnd.GetSafeHwnd(), WM_TEST, 0, 0));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return wnd.received.size() >= 3; }));
+    EXPECT_EQ(events.count, 1);
+    EXPECT_EQ(wnd.received[2].wParam, 2u);
+}
+
+TEST(PostMessageToWindow, AWindowThatKeepsPostingToItselfLetsTheLoopsOtherEventsThrough) {
+    ChainingWnd wnd;
+    wnd.chainLength = 100'000;
+    std::size_t handledWhenOthersCame = 0;
+    ASSERT_TRUE(PostMessage(wnd.GetSafeHwnd(), WM_TEST, 0, 0));
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            handledWhenOthersCame = wnd.received.size();
+            wnd.chainLength = 0;
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return wnd.chainLength == 0; }, std::chrono::minutes(1)));
+    EXPECT_GT(handledWhenOthersCame, 0u);
+    EXPECT_LT(handledWhenOthersCame, 1000u);
+}
+
 // A handler that runs an event loop of its own, as a modal dialog does.
 class NestedLoopWnd : public RecordingWnd {
 public:
@@ -179,10 +224,37 @@ TEST(PostMessageToWindow, AMessageLooksAtTheSettingsFileOnceAndTheNextSeesAChang
     EXPECT_EQ(wnd.reads[1], std::make_pair(30u, std::uint64_t{1}));
 }
 
+TEST(PostMessageToWindow, ABurstOfMessagesLooksAtTheSettingsFileOnce) {
+    std::string folder = (std::filesystem::temp_directory_path() / "tethrin-wnd-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/tethrin.INI";
+    WriteWholeFile(path, "[A]\nk1=1\nk2=2\nk3=3\nk4=4\nk5=5\nk6=6\n");
+    ProfileReadingWnd wnd(path);
+    for (WPARAM i = 0; i < 3; ++i) {
+        ASSERT_TRUE(PostMessage(wnd.GetSafeHwnd(), WM_TEST, i, 0));
+    }
+    ASSERT_TRUE(ProcessEventsUntil([&] { return wnd.reads.size() >= 3; }));
+    std::filesystem::remove_all(folder);
+    std::uint64_t looks = 0;
+    for (const auto& [sum, taken] : wnd.reads) {
+        EXPECT_EQ(sum, 21u);
+        looks += taken;
+    }
+    EXPECT_EQ(looks, 1u);
+}
+
 TEST(WindowPainting, LeavesQtsPoolThreadsAsleepInsteadOfWakingToEnd) {
     QThreadPool::globalInstance()->setExpiryTimeout(30000);
     RecordingWnd wnd;
     EXPECT_LT(QThreadPool::globalInstance()->expiryTimeout(), 0);
+}
+
+// Its upkeep would wake the event loop every 30 s while it holds anything, between two passes.
+TEST(WindowPainting, KeepsNoPicturesInQtsPixmapCache) {
+    RecordingWnd wnd;
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    EXPECT_FALSE(QPixmapCache::insert(picture).isValid());
 }
 
 TEST(PostMessageToWindow, NothingArrivesBeforeTheEventLoopRuns) {
