@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "status_texts/response_time_tip.h"
 
+#include <clocale>
 #include <cstdio>
 
 #include "res/resource.h"
@@ -12,8 +13,10 @@ CString MillisecondsText(ResponseMicros time) {
     if (us >= 9950) {
         std::snprintf(number, sizeof number, "%lld", (us + 500) / 1000);
     } else {
+        // The user's decimal mark, as the numbers around the program's texts have it.
         const long long tenths = (us + 50) / 100;
-        std::snprintf(number, sizeof number, "%lld.%lld", tenths / 10, tenths % 10);
+        std::snprintf(number, sizeof number, "%lld%s%lld", tenths / 10,
+                      std::localeconv()->decimal_point, tenths % 10);
     }
     return FormatText(LoadString(IDS_MILLISECONDS), {number});
 }

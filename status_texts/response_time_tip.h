@@ -6,7 +6,7 @@
 #include "system/link_history.h"
 #include "winapi/string_table.h"
 
-// "12 ms" from 10 ms on, "0.4 ms" below.
+// "12 ms" from 10 ms on, "0.4 ms" below (with the decimal mark of the user's numbers).
 CString MillisecondsText(ResponseMicros time);
 
 // Empty when the service had no conversation in the hour.

@@ -24,6 +24,7 @@
 #include "res/resource.h"
 #include "services/tag_services.h"
 #include "settings/profile_keys.h"
+#include "status_texts/response_time_tip.h"
 #include "status_texts/status_lines.h"
 #include "status_texts/winsock_error.h"
 #include "system/help_window.h"
@@ -46,6 +47,7 @@ struct Language {
     std::vector<std::string> sheetButtons;
     std::string refused;  // the text of 10061
     std::string refusedLine;
+    std::string responseTip;  // 420 us, once, none failed: the user's decimal mark
     std::string helpTitle;
 };
 
@@ -58,6 +60,7 @@ const Language kLanguages[] = {
      {"OK", "Cancel", "&Apply", "Help"},
      "Connection refused",
      "Echo Service: Connection refused",
+     "Last 0.4 ms \u00B7 average 0.4 ms \u00B7 0 of 1 failed in the last hour",
      "Tethrin Help"},
     {"de_DE.UTF-8",
      {"Status", "Optionen", "Hilfe", "\u00DCber Tethrin", "Beenden"},
@@ -67,6 +70,7 @@ const Language kLanguages[] = {
      {"OK", "Abbrechen", "Anwenden", "Hilfe"},
      "Verbindung abgelehnt",
      "Echo-Dienst: Verbindung abgelehnt",
+     "Zuletzt 0,4 ms \u00B7 Mittel 0,4 ms \u00B7 0 von 1 in der letzten Stunde fehlgeschlagen",
      "Tethrin-Hilfe"},
     {"fr_FR.UTF-8",
      {"\u00C9tat", "Options", "Aide", "\u00C0 propos de Tethrin", "Quitter"},
@@ -76,6 +80,8 @@ const Language kLanguages[] = {
      {"OK", "Annuler", "Appliquer", "Aide"},
      "Connexion refus\u00E9e",
      "Service Echo : Connexion refus\u00E9e",
+     "Dernier 0,4 ms \u00B7 moyenne 0,4 ms \u00B7 0 sur 1 en \u00E9chec dans la derni\u00E8re "
+     "heure",
      "Aide de Tethrin"},
 };
 
@@ -208,6 +214,11 @@ TEST_F(Translation, EveryTextOnTheSheetsPagesFitsItsControl) {
 TEST_F(Translation, AnErrorTextAndItsStatusLine) {
     EXPECT_EQ(CWinsockError().GetErrorText(10061), m_language->refused);
     EXPECT_EQ(ErrorLine(Echo, 10061), m_language->refusedLine);
+}
+
+TEST_F(Translation, AResponseTimeTipInTheUsersWordsAndNumbers) {
+    const HourSummary hour{1, 0, std::chrono::microseconds(420), std::chrono::microseconds(420)};
+    EXPECT_EQ(ResponseTimeTip(hour), m_language->responseTip);
 }
 
 // The help window takes the page's title, which is the one marked for translation.
