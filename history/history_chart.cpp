@@ -17,8 +17,10 @@ constexpr qreal kGap = 4;
 // Red whatever the desktop's colours: a failure must read as one on light and dark themes.
 const QColor kFailure(0xe0, 0x1b, 0x24);
 
-// The smallest of 1, 2 and 5 times a power of ten, in microseconds, at or above `us`.
+// The smallest of 1, 2 and 5 times a power of ten, in microseconds, at or above `us`; at least
+// 0.2 ms, so that the middle line, half of it, still reads as a time of its own in tenths.
 long long NiceCeiling(long long us) {
+    us = std::max(us, 200LL);
     long long step = 100;
     for (int i = 0; i < 12; ++i) {
         for (const long long factor : {1, 2, 5}) {
