@@ -90,10 +90,10 @@ CheckReport ReportCheck(const std::string& host, const std::vector<CheckOutcome>
 }
 
 int RunCheck(const CheckOptions& options, std::FILE* out, std::FILE* err) {
+    const TagServiceSet chosen = options.services.value_or(SelectedForProbing());
     std::vector<TagService> services;
     for (const TagServiceInfo& row : kTagServices) {
-        if (options.services ? options.services->test(row.service)
-                             : IsSelectedForProbing(row.service)) {
+        if (chosen.test(row.service)) {
             services.push_back(row.service);
         }
     }

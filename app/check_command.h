@@ -5,7 +5,6 @@
 // their status.
 #pragma once
 
-#include <bitset>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -23,8 +22,8 @@ inline constexpr int kCheckUnknown = 3;   // no check: a wrong command line, no 
 inline constexpr std::chrono::milliseconds kCheckTimeoutDefault{10'000};
 
 struct CheckOptions {
-    std::optional<std::string> host;                        // nothing: the stored host
-    std::optional<std::bitset<kTagServiceCount>> services;  // nothing: the selected ones
+    std::optional<std::string> host;        // nothing: the stored host
+    std::optional<TagServiceSet> services;  // nothing: the selected ones
     std::chrono::milliseconds timeout = kCheckTimeoutDefault;
 };
 

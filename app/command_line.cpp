@@ -97,9 +97,8 @@ std::string Lowered(std::string_view text) {
 }
 
 // The services named, with commas between, by the names their ports are looked up by.
-std::optional<std::bitset<kTagServiceCount>> ParseServices(std::string_view list,
-                                                           std::string* problem) {
-    std::bitset<kTagServiceCount> services;
+std::optional<TagServiceSet> ParseServices(std::string_view list, std::string* problem) {
+    TagServiceSet services;
     for (;;) {
         const std::size_t comma = list.find(',');
         const std::string name = Lowered(list.substr(0, comma));

@@ -6,14 +6,11 @@
 // own failure is not told while the link's down covers it.
 #pragma once
 
-#include <bitset>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "services/tag_services.h"
-
-using TagServiceSet = std::bitset<kTagServiceCount>;
 
 struct LinkEvent {
     enum class Kind { LinkDown, LinkBack, ServiceFailed, ServiceBack };

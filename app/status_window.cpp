@@ -7,6 +7,7 @@
 #include "res/resource.h"
 #include "services/tag_services.h"
 #include "settings/profile_keys.h"
+#include "settings/service_selection.h"
 #include "status_texts/status_lines.h"
 #include "winapi/win_app.h"
 
@@ -31,11 +32,7 @@ LRESULT CKeepAliveDlg::OnProbeResult(WPARAM wParam, LPARAM lParam) {
         RecordInHistory(service, lParam);
         // A probe that was under way when the service stopped tells nothing.
         if (m_bRunning != 0) {
-            TagServiceSet selected;
-            for (int i = 0; i < kTagServiceCount; ++i) {
-                selected.set(static_cast<std::size_t>(i), IsSelected(i) != FALSE);
-            }
-            m_linkNotices.OnResult(service, LOWORD(lParam), errorCode, selected,
+            m_linkNotices.OnResult(service, LOWORD(lParam), errorCode, SelectedForProbing(),
                                    std::chrono::steady_clock::now());
         }
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 
 #include "res/resource.h"
 #include "winapi/resource_text.h"
@@ -19,6 +20,8 @@ enum TagService : int {
 };
 
 inline constexpr int kTagServiceCount = 6;
+// Some of the services, by their TagService index.
+using TagServiceSet = std::bitset<kTagServiceCount>;
 
 // A service's row: its name in texts (in the user's language, in context "Services"), its
 // selection key in section "Advanced" and that key's default, the name its port is looked up by

@@ -8,3 +8,11 @@ bool IsSelectedForProbing(TagService service) {
     const TagServiceInfo& row = kTagServices[service];
     return AfxGetApp()->GetProfileInt(kSectionAdvanced, row.profileKey, row.selectedByDefault) == 1;
 }
+
+TagServiceSet SelectedForProbing() {
+    TagServiceSet selected;
+    for (const TagServiceInfo& row : kTagServices) {
+        selected.set(row.service, IsSelectedForProbing(row.service));
+    }
+    return selected;
+}

@@ -6,3 +6,5 @@
 
 // Only exactly 1 under "Advanced" selects a service for probing.
 bool IsSelectedForProbing(TagService service);
+// Every service selected so.
+TagServiceSet SelectedForProbing();
