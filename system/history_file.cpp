@@ -164,7 +164,6 @@ KeptHistory::Trouble KeptHistory::AtPass(WallClock::time_point now,
         if (trouble.readError != 0 || trouble.writeError != 0) {
             return trouble;
         }
-        m_read = true;
         return Trouble{.keptAside = trouble.keptAside, .writeError = Rewrite()};
     }
     Trouble trouble;

@@ -124,8 +124,7 @@ void LinkHistory::DropBefore(MinuteNumber first) {
     }
 }
 
-std::vector<MinuteRow> LinkHistory::EndMinutesBefore(WallClock::time_point now) {
-    const MinuteNumber current = MinuteOf(now);
+std::vector<MinuteRow> LinkHistory::EndOpenMinutes(std::optional<MinuteNumber> current) {
     std::vector<MinuteRow> ended = std::exchange(m_endedSincePass, {});
     for (std::size_t i = 0; i < m_open.size(); ++i) {
         if (m_open[i] && m_open[i]->minute != current) {
@@ -135,21 +134,18 @@ std::vector<MinuteRow> LinkHistory::EndMinutesBefore(WallClock::time_point now) 
         }
     }
     std::sort(ended.begin(), ended.end(), Earlier);
+    return ended;
+}
+
+std::vector<MinuteRow> LinkHistory::EndMinutesBefore(WallClock::time_point now) {
+    const MinuteNumber current = MinuteOf(now);
+    std::vector<MinuteRow> ended = EndOpenMinutes(current);
     DropBefore(current > kKeptMinutes ? current - kKeptMinutes : 0);
     return ended;
 }
 
 std::vector<MinuteRow> LinkHistory::EndAllMinutes() {
-    std::vector<MinuteRow> ended = std::exchange(m_endedSincePass, {});
-    for (std::size_t i = 0; i < m_open.size(); ++i) {
-        if (m_open[i]) {
-            ended.push_back(RowOf(static_cast<int>(i), *m_open[i]));
-            Keep(ended.back());
-            m_open[i].reset();
-        }
-    }
-    std::sort(ended.begin(), ended.end(), Earlier);
-    return ended;
+    return EndOpenMinutes(std::nullopt);
 }
 
 void LinkHistory::Merge(const std::vector<MinuteRow>& rows) {

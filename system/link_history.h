@@ -91,6 +91,9 @@ private:
     static MinuteRow RowOf(int service, const OpenMinute& open);
     void Keep(const MinuteRow& row);
     void DropBefore(MinuteNumber first);
+    // Ends the open minutes but `current`'s (every one when there is none), and hands them on
+    // with those ended since the last pass.
+    std::vector<MinuteRow> EndOpenMinutes(std::optional<MinuteNumber> current);
 
     std::deque<MinuteRow> m_rows;
     std::vector<std::optional<OpenMinute>> m_open;
