@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cmath>
+#include <optional>
 
 #include "history/history_chart.h"
 #include "res/resource.h"
@@ -117,7 +118,7 @@ private:
 
     void Redraw() {
         const std::vector<int> services = m_selected();
-        if (services != m_services || m_lines.empty() != services.empty()) {
+        if (services != m_services) {
             Rebuild(services);
         }
         const MinuteNumber minutes = kSpans[std::max(m_span->currentIndex(), 0)].minutes;
@@ -140,7 +141,7 @@ private:
     HistoryWindow::Clock m_clock;
     QComboBox* m_span = nullptr;
     QVBoxLayout* m_charts = nullptr;
-    std::vector<int> m_services{-1};
+    std::optional<std::vector<int>> m_services;  // those the charts are for; none before the first
     std::vector<QLabel*> m_lines;
     std::vector<HistoryChart*> m_views;
     QTimer m_redraw;
