@@ -125,7 +125,7 @@ bool Connect(const Conversation& conversation, const CString& host, int addressF
     }
     const int port = service->s_port;
 
-    server = FindHostAddress(host, addressFamily);
+    server = FindHostAddress(host, addressFamily, socketFamily);
     if (!server) {
         report.Failure();
         return false;

@@ -71,8 +71,9 @@ int FirstSocketFamily(const CString& host, int addressFamily) {
     return AF_INET;
 }
 
-std::optional<SocketAddress> FindHostAddress(const CString& host, int addressFamily) {
-    if (FirstSocketFamily(host, addressFamily) == AF_INET6) {
+std::optional<SocketAddress> FindHostAddress(const CString& host, int addressFamily,
+                                             int firstFamily) {
+    if (firstFamily == AF_INET6) {
         return FindIPv6(host);
     }
     in_addr address{};

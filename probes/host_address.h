@@ -34,5 +34,7 @@ int FirstSocketFamily(const CString& host, int addressFamily);
 // (inet_addr, gethostbyname); an IPv6 address; or, when the IPv4 lookup finds no address, the
 // name's IPv6 one. IPv4 only: the IPv4 steps alone. IPv6 only: the IPv6 address or the name's
 // IPv6 lookup alone. Nothing when none is found, with the failure's code for WSAGetLastError (an
-// IPv4 lookup's own when the IPv6 one after it fails too).
-std::optional<SocketAddress> FindHostAddress(const CString& host, int addressFamily);
+// IPv4 lookup's own when the IPv6 one after it fails too). `firstFamily` is what
+// FirstSocketFamily gave for the same host and family, so the host is not parsed again.
+std::optional<SocketAddress> FindHostAddress(const CString& host, int addressFamily,
+                                             int firstFamily);
