@@ -144,8 +144,9 @@ private:
     bool m_renamed = false;
 };
 
-// The file's text as it is now, and its status; ENOENT when there is none yet.
-int ReadTarget(const std::string& target, std::string& text, struct stat& st) {
+// The file's status, and its text as it is now when `text` is given; ENOENT when there is none
+// yet.
+int ReadTarget(const std::string& target, std::string* text, struct stat& st) {
     const FileDescriptor file(::open(target.c_str(), kReadFlags));
     if (!file.valid()) {
         return errno;
@@ -160,15 +161,15 @@ int ReadTarget(const std::string& target, std::string& text, struct stat& st) {
     if ((st.st_mode & 0222) == 0) {
         return EACCES;
     }
-    if (::access(target.c_str(), W_OK) != 0 || !ReadAll(file.get(), text)) {
+    if (::access(target.c_str(), W_OK) != 0 || (text != nullptr && !ReadAll(file.get(), *text))) {
         return errno;
     }
     return 0;
 }
 
-}  // namespace
-
-int ReplaceFileText(const std::string& path, const std::function<void(std::string& text)>& edit) {
+// `edit` is given the file's old text when `readOld`, else the empty text.
+int Replace(const std::string& path, bool readOld,
+            const std::function<void(std::string& text)>& edit) {
     std::string target = path;
     if (const int error = ResolveLinks(target); error != 0) {
         return error;
@@ -185,7 +186,7 @@ int ReplaceFileText(const std::string& path, const std::function<void(std::strin
 
     std::string text;
     struct stat st {};
-    const int readError = ReadTarget(target, text, st);
+    const int readError = ReadTarget(target, readOld ? &text : nullptr, st);
     if (readError != 0 && readError != ENOENT) {
         return readError;
     }
@@ -218,6 +219,16 @@ int ReplaceFileText(const std::string& path, const std::function<void(std::strin
         ::fsync(folderFd.get());  // the rename itself survives a crash; nothing to report if not
     }
     return 0;
+}
+
+}  // namespace
+
+int ReplaceFileText(const std::string& path, const std::function<void(std::string& text)>& edit) {
+    return Replace(path, true, edit);
+}
+
+int ReplaceFileWith(const std::string& path, const std::function<std::string()>& make) {
+    return Replace(path, false, [&make](std::string& text) { text = make(); });
 }
 
 ScopedFileWriteFailure::ScopedFileWriteFailure(FileWriteStep step) {

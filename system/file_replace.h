@@ -16,3 +16,6 @@
 // root; another user's link is refused with EACCES. Run as root in another user's folder, every
 // file made there (the lock, the new file, so the file itself) is that user's.
 int ReplaceFileText(const std::string& path, const std::function<void(std::string& text)>& edit);
+
+// The same replacement with a text made without the file's old one, which is then not read.
+int ReplaceFileWith(const std::string& path, const std::function<std::string()>& make);

@@ -133,11 +133,14 @@ int KeptHistory::Rewrite() {
     if (m_notOurs != 0) {
         return m_notOurs;
     }
-    const int error = ReplaceFileText(m_path, [this](std::string& text) {
-        text.assign(kHistoryHeader).append("\n");
+    // The history in memory holds what the file should: its old text is not needed.
+    const int error = ReplaceFileWith(m_path, [this] {
+        std::string text(kHistoryHeader);
+        text += '\n';
         for (const MinuteRow& row : m_history.Rows()) {
             text += HistoryLine(row, m_names);
         }
+        return text;
     });
     if (error == 0) {
         m_oldestInFile.reset();
