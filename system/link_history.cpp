@@ -20,16 +20,6 @@ bool Earlier(const MinuteRow& a, const MinuteRow& b) {
 
 }  // namespace
 
-MinuteNumber MinuteOf(WallClock::time_point at) {
-    const auto minutes = std::chrono::floor<std::chrono::minutes>(at.time_since_epoch()).count();
-    return Saturated<MinuteNumber>(
-        static_cast<std::uint64_t>(std::max<decltype(minutes)>(minutes, 0)));
-}
-
-WallClock::time_point MinuteStart(MinuteNumber minute) {
-    return WallClock::time_point(std::chrono::minutes(minute));
-}
-
 MinuteRow Combined(const MinuteRow& a, const MinuteRow& b) {
     MinuteRow row = a;
     row.conversations = Saturated<std::uint16_t>(std::uint64_t{a.conversations} + b.conversations);
@@ -170,6 +160,32 @@ std::vector<MinuteRow> LinkHistory::RowsOf(int service, MinuteNumber first) cons
         rows.push_back(RowOf(service, *m_open[index]));
     }
     return rows;
+}
+
+std::vector<HistoryPeriod> LinkHistory::Periods(int service, MinuteNumber first, MinuteNumber end,
+                                                HistoryResolution resolution) const {
+    const MinuteNumber length = PeriodMinutes(resolution);
+    std::vector<HistoryPeriod> periods;
+    for (const MinuteRow& row : RowsOf(service, first)) {
+        const MinuteNumber start = row.minute - row.minute % length;
+        if (start < first || start >= end) {
+            continue;
+        }
+        const HistoryPeriod minute{.start = start,
+                                   .minutes = length,
+                                   .conversations = row.conversations,
+                                   .failures = row.failures,
+                                   .minimumUs = row.minimumUs,
+                                   .averageUs = row.averageUs,
+                                   .maximumUs = row.maximumUs,
+                                   .lastError = row.lastError};
+        if (!periods.empty() && periods.back().start == start) {
+            periods.back() = Combined(periods.back(), minute);
+        } else {
+            periods.push_back(minute);
+        }
+    }
+    return periods;
 }
 
 HourSummary LinkHistory::LastHour(int service, WallClock::time_point now) const {

@@ -10,13 +10,10 @@
 #include <optional>
 #include <vector>
 
-using WallClock = std::chrono::system_clock;
-using ResponseMicros = std::chrono::microseconds;
+#include "system/history_reading.h"
+#include "system/minute_clock.h"
 
-// Minutes since 1970-01-01 00:00 UTC.
-using MinuteNumber = std::uint32_t;
-MinuteNumber MinuteOf(WallClock::time_point at);
-WallClock::time_point MinuteStart(MinuteNumber minute);
+using ResponseMicros = std::chrono::microseconds;
 
 inline constexpr MinuteNumber kKeptMinutes = 30 * 24 * 60;
 
@@ -51,7 +48,7 @@ struct SpanTotals {
     unsigned long failures = 0;
 };
 
-class LinkHistory {
+class LinkHistory final : public HistoryReading {
 public:
     explicit LinkHistory(int serviceCount);
 
@@ -73,6 +70,9 @@ public:
     const std::deque<MinuteRow>& Rows() const { return m_rows; }
     // The rows of one service from `first` on, with the minute still open; oldest first.
     std::vector<MinuteRow> RowsOf(int service, MinuteNumber first) const;
+
+    std::vector<HistoryPeriod> Periods(int service, MinuteNumber first, MinuteNumber end,
+                                       HistoryResolution resolution) const override;
 
     HourSummary LastHour(int service, WallClock::time_point now) const;
     static SpanTotals Totals(const std::vector<MinuteRow>& rows);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The link's history on a fixed clock: conversations gathered into minute rows, the last hour,
-// rows kept twice becoming one, and the rows past thirty days dropped.
+// rows kept twice becoming one, the rows past thirty days dropped, and spans read as
+// periods of a minute, an hour or a day.
 #include "system/link_history.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,12 @@ void PrintTo(const MinuteRow& row, std::ostream* out) {
     *out << "{minute " << row.minute << ", service " << int{row.service} << ", "
          << row.conversations << " of which " << row.failures << " failed, " << row.minimumUs << "/"
          << row.averageUs << "/" << row.maximumUs << " us, error " << row.lastError << "}";
+}
+
+void PrintTo(const HistoryPeriod& period, std::ostream* out) {
+    *out << "{minute " << period.start << " for " << period.minutes << ", " << period.conversations
+         << " of which " << period.failures << " failed, " << period.minimumUs << "/"
+         << period.averageUs << "/" << period.maximumUs << " us, error " << period.lastError << "}";
 }
 
 namespace {
@@ -148,6 +155,66 @@ TEST(LinkHistory, TheLastHourAddsUpItsMinutesAndTheOpenOne) {
     EXPECT_EQ(hour.average, microseconds((2 * 1000 + 4000 + 7000) / 4));
     EXPECT_EQ(hour.last, microseconds(7000));
     EXPECT_EQ(history.LastHour(1, kNoon).conversations, 0u);
+}
+
+TEST(LinkHistory, ASpanReadsAsPeriodsOfTheResolutionAsked) {
+    // 12:00 is a whole hour; kNoonMinute - 1 is in the hour before it.
+    LinkHistory history(6);
+    history.Merge({Row(kNoonMinute - 1, 2, 2, 0, 0, 0, 10061),
+                   Row(kNoonMinute, 4, 1, 1000, 2000, 3000, 10060),
+                   Row(kNoonMinute + 59, 2, 0, 500, 500, 500, 0),
+                   Row(kNoonMinute + 60, 1, 0, 9000, 9000, 9000, 0),
+                   Row(kNoonMinute, 7, 0, 10, 10, 10, 0, 3)});
+    history.Add(0, kNoon + minutes(61), false, 10065, std::nullopt);  // still open
+
+    const auto period = [](MinuteNumber start, MinuteNumber length, std::uint64_t conversations,
+                           std::uint64_t failures, std::uint32_t minUs, std::uint32_t avgUs,
+                           std::uint32_t maxUs, std::uint16_t error) {
+        return HistoryPeriod{start, length, conversations, failures, minUs, avgUs, maxUs, error};
+    };
+    const struct {
+        const char* name;
+        MinuteNumber first;
+        MinuteNumber end;
+        HistoryResolution resolution;
+        std::vector<HistoryPeriod> periods;
+    } cases[] = {
+        {"minutes, the open one last",
+         kNoonMinute,
+         kNoonMinute + 120,
+         HistoryResolution::Minutes,
+         {period(kNoonMinute, 1, 4, 1, 1000, 2000, 3000, 10060),
+          period(kNoonMinute + 59, 1, 2, 0, 500, 500, 500, 0),
+          period(kNoonMinute + 60, 1, 1, 0, 9000, 9000, 9000, 0),
+          period(kNoonMinute + 61, 1, 1, 1, 0, 0, 0, 10065)}},
+        {"the span's edges: its first minute in, its end out",
+         kNoonMinute - 1,
+         kNoonMinute + 60,
+         HistoryResolution::Minutes,
+         {period(kNoonMinute - 1, 1, 2, 2, 0, 0, 0, 10061),
+          period(kNoonMinute, 1, 4, 1, 1000, 2000, 3000, 10060),
+          period(kNoonMinute + 59, 1, 2, 0, 500, 500, 500, 0)}},
+        {"hours: exact sums, the average weighted by the answers",
+         kNoonMinute - 60,
+         kNoonMinute + 120,
+         HistoryResolution::Hours,
+         {period(kNoonMinute - 60, 60, 2, 2, 0, 0, 0, 10061),
+          period(kNoonMinute, 60, 6, 1, 500, 1400, 3000, 10060),
+          period(kNoonMinute + 60, 60, 2, 1, 9000, 9000, 9000, 10065)}},
+        {"a day: every row of it",
+         kNoonMinute - 12 * 60,
+         kNoonMinute + 12 * 60,
+         HistoryResolution::Days,
+         {period(kNoonMinute - 12 * 60, 1440, 10, 4, 500, 2666, 9000, 10065)}},
+        {"nothing in the span",
+         kNoonMinute + 120,
+         kNoonMinute + 180,
+         HistoryResolution::Minutes,
+         {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(history.Periods(0, c.first, c.end, c.resolution), c.periods) << c.name;
+    }
 }
 
 }  // namespace
