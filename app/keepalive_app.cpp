@@ -39,7 +39,27 @@ BOOL CKeepAliveApp::InitInstance() {
         ExitInstance();
     });
     if (m_nInstanceSocket >= 0) {
-        AnswerLaterStarts(m_nInstanceSocket, mainWindow);
+        // Requests that come once the main window is gone find nothing to act on.
+        const auto dialog = [this] { return m_pMainWnd != nullptr ? m_pKeepAliveDlg : nullptr; };
+        AnswerLaterStarts(m_nInstanceSocket, mainWindow,
+                          {.start = [dialog]() -> std::optional<Steering> {
+                               if (CKeepAliveDlg* dlg = dialog()) {
+                                   return dlg->StartOnRequest();
+                               }
+                               return std::nullopt;
+                           },
+                           .stop = [dialog]() -> std::optional<Steering> {
+                               if (CKeepAliveDlg* dlg = dialog()) {
+                                   return dlg->StopOnRequest();
+                               }
+                               return std::nullopt;
+                           },
+                           .state = [dialog]() -> std::optional<CopyState> {
+                               if (CKeepAliveDlg* dlg = dialog()) {
+                                   return dlg->CopyStateNow();
+                               }
+                               return std::nullopt;
+                           }});
     }
     return TRUE;
 }
