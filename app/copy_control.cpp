@@ -63,18 +63,24 @@ CopyState CKeepAliveDlg::CopyStateNow() const {
 
 void CKeepAliveDlg::StartControlBus() {
     const HWND window = GetSafeHwnd();
+    // A box, a sheet or a menu waits for the user: Options would open inside it.
+    const auto noModalWindow = [] {
+        return QApplication::activeModalWidget() == nullptr &&
+               QApplication::activePopupWidget() == nullptr;
+    };
     m_pControlBus = std::make_unique<ControlBus>(
         ControlBus::Commands{
             .start = [this] { StartOnRequest(); },
             .stop = [this] { StopOnRequest(); },
             .showStatus = [window] { PostMessage(window, WM_COMMAND, ID_TRAY_STATUS, 0); },
-            .showOptions = [window] { PostMessage(window, WM_COMMAND, ID_TRAY_OPTIONS, 0); },
-            // A box, a sheet or a menu waits for the user: Options would open inside it.
-            .optionsAllowed =
-                [] {
-                    return QApplication::activeModalWidget() == nullptr &&
-                           QApplication::activePopupWidget() == nullptr;
-                }},
+            // Asked again as it runs: a window may have opened since the call was answered.
+            .showOptions =
+                [this, noModalWindow] {
+                    if (noModalWindow()) {
+                        OnOptions();
+                    }
+                },
+            .optionsAllowed = noModalWindow},
         BusStateOf(CopyStateNow()));
     if (m_pControlBus->Connected() && !m_pControlBus->OwnsName()) {
         std::fprintf(stderr, "%s\n",
