@@ -36,11 +36,6 @@ QString NextConnectionName() {
     return QStringLiteral("tethrin-control-%1").arg(made.fetchAndAddRelaxed(1));
 }
 
-QDBusConnection Connect(const QString& busAddress, const QString& name) {
-    return busAddress.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, name)
-                                : QDBusConnection::connectToBus(busAddress, name);
-}
-
 QVariantMap Properties(const ControlBusState& state) {
     return {
         {QStringLiteral("Running"), state.running},
@@ -145,15 +140,14 @@ private:
     ControlBus& m_bus;
 };
 
-ControlBus::ControlBus(Commands commands, ControlBusState state, const QString& busAddress)
+ControlBus::ControlBus(Commands commands, ControlBusState state)
     : m_commands(std::move(commands)),
       m_connectionName(NextConnectionName()),
-      m_connection(Connect(busAddress, m_connectionName)),
+      m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName)),
       m_state(state),
       m_passed(state),
       m_announced(state),
-      m_throttle(kChangePeriod, std::move(state),
-                 BasicChangeThrottle<ControlBusState>::Clock::now()),
+      m_throttle(kChangePeriod, std::move(state), std::chrono::steady_clock::now()),
       m_object(std::make_unique<Object>(*this)),
       m_pacing(std::make_unique<BusPacing>(m_connection, [this] { return Announce(); })) {
     qDBusRegisterMetaType<ControlBusService>();
@@ -177,23 +171,26 @@ ControlBus::~ControlBus() {
 
 void ControlBus::SetState(const ControlBusState& state) {
     m_state = state;
-    const auto now = BasicChangeThrottle<ControlBusState>::Clock::now();
+    const auto now = std::chrono::steady_clock::now();
     if (std::optional<ControlBusState> passed = m_throttle.Offer(state, now)) {
         m_passed = std::move(*passed);
         m_pacing->Offer();
     }
-    if (const auto deadline = m_throttle.Deadline(); deadline && !m_heldTimer.isActive()) {
-        m_heldTimer.start(std::max(std::chrono::ceil<std::chrono::milliseconds>(*deadline - now),
-                                   std::chrono::milliseconds(0)));
-    }
+    WakeForHeld(now);
 }
 
 void ControlBus::PassHeld() {
-    const auto now = BasicChangeThrottle<ControlBusState>::Clock::now();
+    const auto now = std::chrono::steady_clock::now();
     if (std::optional<ControlBusState> passed = m_throttle.Due(now)) {
         m_passed = std::move(*passed);
         m_pacing->Offer();
-    } else if (const auto deadline = m_throttle.Deadline()) {
+    }
+    WakeForHeld(now);
+}
+
+void ControlBus::WakeForHeld(std::chrono::steady_clock::time_point now) {
+    const auto deadline = m_throttle.Deadline();
+    if (deadline && !m_heldTimer.isActive()) {
         m_heldTimer.start(std::max(std::chrono::ceil<std::chrono::milliseconds>(*deadline - now),
                                    std::chrono::milliseconds(0)));
     }

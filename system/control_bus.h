@@ -63,8 +63,8 @@ public:
         std::function<bool()> optionsAllowed;
     };
 
-    // On the bus at `busAddress`, or the session bus when it is empty.
-    ControlBus(Commands commands, ControlBusState state, const QString& busAddress = QString());
+    // On the session bus, giving `state` until told otherwise.
+    ControlBus(Commands commands, ControlBusState state);
     ~ControlBus();
     ControlBus(const ControlBus&) = delete;
     ControlBus& operator=(const ControlBus&) = delete;
@@ -81,6 +81,8 @@ public:
 private:
     class Object;
     void PassHeld();
+    // The timer set for when the throttle's held state is due, if it holds one.
+    void WakeForHeld(std::chrono::steady_clock::time_point now);
     bool Announce();
 
     Commands m_commands;
