@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/keepalive_app.h"
 
+#include <QCoreApplication>
+
 #include "app/keepalive_dlg.h"
 #include "app/single_instance.h"
 #include "res/resource.h"
@@ -41,7 +43,7 @@ BOOL CKeepAliveApp::InitInstance() {
     if (m_nInstanceSocket >= 0) {
         // Requests that come once the main window is gone find nothing to act on.
         const auto dialog = [this] { return m_pMainWnd != nullptr ? m_pKeepAliveDlg : nullptr; };
-        AnswerLaterStarts(m_nInstanceSocket, mainWindow,
+        AnswerLaterStarts(qApp, m_nInstanceSocket, mainWindow,
                           {.start = [dialog]() -> std::optional<Steering> {
                                if (CKeepAliveDlg* dlg = dialog()) {
                                    return dlg->StartOnRequest();

@@ -148,8 +148,8 @@ int AskRunningCopy(CopyRequest request, std::FILE* out, std::FILE* err) {
     return Report(request, *answer, out, err);
 }
 
-void AnswerLaterStarts(int listeningSocket, HWND mainWindow, CopyControl control) {
-    AnswerInstanceRequests(listeningSocket,
+void AnswerLaterStarts(QObject* owner, int listeningSocket, HWND mainWindow, CopyControl control) {
+    AnswerInstanceRequests(owner, listeningSocket,
                            [mainWindow, control = std::move(control)](const std::string& request) {
                                if (request == kShowStatusRequest) {
                                    PostMessage(mainWindow, WM_COMMAND, ID_TRAY_STATUS, 0);

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class QObject;
+
 #include "app/copy_state.h"
 #include "system/instance_lock.h"
 #include "winapi/win_types.h"
@@ -35,6 +37,6 @@ struct CopyControl {
     std::function<std::optional<CopyState>()> state;
 };
 
-// The running copy's side: a later start's request runs the Status command on the main window;
-// the others go to `control`.
-void AnswerLaterStarts(int listeningSocket, HWND mainWindow, CopyControl control);
+// The running copy's side, for as long as `owner` lives: a later start's request runs the Status
+// command on the main window; the others go to `control`.
+void AnswerLaterStarts(QObject* owner, int listeningSocket, HWND mainWindow, CopyControl control);

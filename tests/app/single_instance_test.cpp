@@ -30,12 +30,13 @@ protected:
         std::filesystem::create_directories(m_folder);
         m_first = std::make_unique<InstanceLock>(kInstanceName, m_folder);
         ASSERT_EQ(m_first->GetState(), InstanceLock::State::First);
-        AnswerLaterStarts(m_first->ListeningSocket(), m_window.GetSafeHwnd(),
+        AnswerLaterStarts(m_answering.get(), m_first->ListeningSocket(), m_window.GetSafeHwnd(),
                           {.start = [this] { return Steer(true); },
                            .stop = [this] { return Steer(false); },
                            .state = [this] { return m_state; }});
     }
     void TearDown() override {
+        m_answering.reset();
         m_first.reset();
         std::filesystem::remove_all(m_folder);
     }
@@ -77,6 +78,8 @@ protected:
         false,
         "example.test",
         {{Echo, MAKELPARAM(1, 0), ResponseTime(412), {}}, {Ftp, std::nullopt, std::nullopt, {}}}};
+    // Ends first: its answers come from the members above, on the lock's socket.
+    std::unique_ptr<QObject> m_answering = std::make_unique<QObject>();
 };
 
 TEST_F(LaterStart, RunsTheStatusCommandOnTheMainWindowAndEndsWithZero) {
