@@ -148,10 +148,14 @@ TEST_F(CopyOnTheBus, ItIsIntrospectableAndItsPropertiesAreWhatTheStatusWindowSho
     // Discard's refusal may come a moment after Echo's answer.
     std::vector<Service> services;
     const auto deadline = Clock::now() + kEventLimit;
-    do {
+    for (;;) {
         services = Services();
-    } while (!(services.size() == 2 && services[1].outcome != QLatin1String("none")) &&
-             Clock::now() < deadline);
+        if ((services.size() == 2 && services[1].outcome != QLatin1String("none")) ||
+            Clock::now() >= deadline) {
+            break;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
     ASSERT_EQ(services.size(), 2u);
     EXPECT_EQ(Property("Running"), QVariant(true));
     EXPECT_EQ(Property("Host").toString(), QStringLiteral("127.0.0.1"));
