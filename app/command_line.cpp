@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/single_instance.h"
 #include "services/tag_services.h"
 #include "system/autostart_entry.h"
 #include "system/help_pages.h"
@@ -27,6 +28,7 @@ const char* const kUsage = RESOURCE_TEXT(
     "CommandLine",
     "Usage: tethrin [--autostart on|off] [Qt options]\n"
     "       tethrin --check [--host HOST] [--services LIST] [--timeout SECONDS]\n"
+    "       tethrin --status | --start | --stop\n"
     "Keeps an idle network connection from being hung up: at a fixed interval it holds short\n"
     "conversations with standard services on one host. It lives in the notification area.\n"
     "\n"
@@ -44,6 +46,11 @@ const char* const kUsage = RESOURCE_TEXT(
     "      --timeout SECONDS\n"
     "                      end the check after SECONDS (default 10); a conversation not\n"
     "                      over by then has timed out\n"
+    "      --status        report the running copy's last results as --check does, with\n"
+    "                      no new conversation; 3 (unknown) when no copy runs\n"
+    "      --start         make the running copy keep the link alive, as a left press on\n"
+    "                      its icon does; 1 when no copy runs\n"
+    "      --stop          make the running copy stop keeping it alive; 1 when none runs\n"
     "\n"
     "Qt's own options work too, among them -platform NAME and -display DISPLAY.\n"
     "A second start in the same session shows the running one's status window.\n");
@@ -141,6 +148,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     bool version = false;
     bool check = false;
     std::optional<bool> autostart;
+    std::optional<std::string> copyOption;  // --status, --start or --stop, the first given
+    std::optional<CommandLine::Action> copyAction;
     std::optional<std::string> checkOnly;  // the first option that needs --check
     CheckOptions checkOptions;
     std::optional<std::string> problem;  // the first mistake; the rest is still read for --check
@@ -174,6 +183,17 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             version = true;
         } else if (argument == "--check") {
             check = true;
+        } else if (argument == "--status" || argument == "--start" || argument == "--stop") {
+            const CommandLine::Action action =
+                argument == "--status"  ? CommandLine::Action::CopyStatus
+                : argument == "--start" ? CommandLine::Action::CopyStart
+                                        : CommandLine::Action::CopyStop;
+            if (copyAction && *copyAction != action) {
+                mistake(FormatText(TranslateText("CommandLine", "%1 and %2 do not go together"),
+                                   {*copyOption, std::string(argument)}));
+            }
+            copyOption = copyOption.value_or(std::string(argument));
+            copyAction = action;
         } else if (isOption("--autostart")) {
             const std::optional<std::string_view> value = valueOf("--autostart");
             if (!value) {
@@ -236,6 +256,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     if (!problem && check && autostart) {
         mistake(TranslateText("CommandLine", "--check and --autostart do not go together"));
     }
+    if (!problem && copyOption && (check || autostart)) {
+        mistake(FormatText(TranslateText("CommandLine", "%1 and %2 do not go together"),
+                           {*copyOption, check ? "--check" : "--autostart"}));
+    }
     if (!problem && !check && checkOnly) {
         mistake(
             FormatText(TranslateText("CommandLine", "%1 goes only with --check"), {*checkOnly}));
@@ -252,6 +276,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     }
     if (autostart) {
         return {*autostart ? AutostartOn : AutostartOff, {}, {}, {}};
+    }
+    if (copyAction) {
+        return {*copyAction, {}, {}, {}};
     }
     return {};
 }
@@ -318,6 +345,12 @@ int RunCommandLine(const CommandLine& commandLine, std::FILE* out, std::FILE* er
             return Autostart(commandLine.action == CommandLine::Action::AutostartOn, out, err);
         case CommandLine::Action::Check:
             return RunCheck(commandLine.check, out, err);
+        case CommandLine::Action::CopyStatus:
+            return AskRunningCopy(CopyRequest::Status, out, err);
+        case CommandLine::Action::CopyStart:
+            return AskRunningCopy(CopyRequest::Start, out, err);
+        case CommandLine::Action::CopyStop:
+            return AskRunningCopy(CopyRequest::Stop, out, err);
         case CommandLine::Action::Mistake:
             std::fprintf(err, "%s\n", commandLine.mistake.c_str());
             return kUsageStatus;

@@ -17,6 +17,10 @@ struct CommandLine {
         AutostartOn,
         AutostartOff,
         Check,
+        // The running copy: its state, a start or a stop of its service.
+        CopyStatus,
+        CopyStart,
+        CopyStop,
         Mistake,
         CheckMistake
     };

@@ -100,8 +100,7 @@ void CKeepAliveDlg::ReportHistoryTrouble(const KeptHistory::Trouble& trouble) {
     m_bHistoryWriteFailed = trouble.writeError != 0 ? TRUE : FALSE;
 }
 
-void CKeepAliveDlg::RecordInHistory(int service, LPARAM lParam) {
-    const std::optional<ResponseTime> time = TakeResponseTime(static_cast<TagService>(service));
+void CKeepAliveDlg::RecordInHistory(int service, LPARAM lParam, std::optional<ResponseTime> time) {
     if (!m_pHistory) {
         return;
     }

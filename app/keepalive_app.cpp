@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/keepalive_app.h"
 
+#include <QCoreApplication>
+
 #include "app/keepalive_dlg.h"
 #include "app/single_instance.h"
 #include "res/resource.h"
@@ -39,7 +41,27 @@ BOOL CKeepAliveApp::InitInstance() {
         ExitInstance();
     });
     if (m_nInstanceSocket >= 0) {
-        AnswerLaterStarts(m_nInstanceSocket, mainWindow);
+        // Requests that come once the main window is gone find nothing to act on.
+        const auto dialog = [this] { return m_pMainWnd != nullptr ? m_pKeepAliveDlg : nullptr; };
+        AnswerLaterStarts(qApp, m_nInstanceSocket, mainWindow,
+                          {.start = [dialog]() -> std::optional<Steering> {
+                               if (CKeepAliveDlg* dlg = dialog()) {
+                                   return dlg->StartOnRequest();
+                               }
+                               return std::nullopt;
+                           },
+                           .stop = [dialog]() -> std::optional<Steering> {
+                               if (CKeepAliveDlg* dlg = dialog()) {
+                                   return dlg->StopOnRequest();
+                               }
+                               return std::nullopt;
+                           },
+                           .state = [dialog]() -> std::optional<CopyState> {
+                               if (CKeepAliveDlg* dlg = dialog()) {
+                                   return dlg->CopyStateNow();
+                               }
+                               return std::nullopt;
+                           }});
     }
     return TRUE;
 }

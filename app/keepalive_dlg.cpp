@@ -7,6 +7,7 @@
 #include "res/resource.h"
 #include "services/tag_services.h"
 #include "settings/profile_keys.h"
+#include "system/control_bus.h"
 #include "system/history_file.h"
 #include "winapi/tray_shell.h"
 #include "winapi/version.h"

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
+#include "app/copy_state.h"
 #include "app/link_notices.h"
+#include "app/single_instance.h"
 #include "services/tag_services.h"
 #include "settings/options_owner.h"
 #include "system/history_file.h"
@@ -13,6 +16,7 @@
 #include "winapi/dialog.h"
 #include "winapi/win_thread.h"
 
+class ControlBus;
 class CTrayIcon;
 class HistoryWindow;
 class QString;
@@ -46,6 +50,11 @@ public:
     // The two halves of the tray icon's toggle.
     void StartService();
     void StopService();
+    // Scripts' and launchers' start and stop: the half of the toggle that leads there, if any.
+    Steering StartOnRequest();
+    Steering StopOnRequest();
+    // What the running copy tells scripts of itself.
+    CopyState CopyStateNow() const;
     void ShowTrayMenu(int x, int y);
 
     BOOL DestroyWindow() override;
@@ -73,6 +82,11 @@ public:
     std::unique_ptr<HistoryWindow> m_pHistoryWindow;
     // Tells the desktop when the link goes down and comes back, while the service runs.
     LinkNotices m_linkNotices;
+    // Each service's last result and its time, for scripts; nothing before the first.
+    std::optional<LPARAM> m_lastResult[kTagServiceCount];
+    std::optional<ResponseTime> m_lastTime[kTagServiceCount];
+    // The program's object on the session bus; none without a bus.
+    std::unique_ptr<ControlBus> m_pControlBus;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -101,7 +115,7 @@ private:
     void UpdateTrayIcon(int nState);
     // The history's share of start-up, of a result, of a pass and of the exit.
     void StartHistory();
-    void RecordInHistory(int service, LPARAM lParam);
+    void RecordInHistory(int service, LPARAM lParam, std::optional<ResponseTime> time);
     void KeepHistoryAtPass();
     void EndHistory();
     BOOL KeepsHistory() const;
@@ -109,4 +123,7 @@ private:
     // What the service's line tells of its last hour when the pointer rests on it.
     QString LineTip(int service) const;
     BOOL m_bHistoryWriteFailed;
+    // The object on the session bus, and each change of what it tells.
+    void StartControlBus();
+    void PublishCopyState();
 };

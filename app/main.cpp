@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     switch (instance.GetState()) {
         case InstanceLock::State::Running:
             return ShowRunningCopy(instance, stderr);
+        case InstanceLock::State::Absent:  // only where a lock is looked at, not held
         case InstanceLock::State::Unavailable:
             std::fprintf(stderr, "%s\n",
                          FormatText(TranslateText("Startup",

@@ -72,4 +72,5 @@ void CKeepAliveDlg::OnOptions() {
     } else {
         UpdateTrayIcon(TrayStopped);
     }
+    PublishCopyState();
 }

@@ -7,6 +7,7 @@
 #include "probes/probe_worker.h"
 #include "res/resource.h"
 #include "settings/profile_keys.h"
+#include "system/control_bus.h"
 #include "winapi/message_box.h"
 #include "winapi/post_message.h"
 #include "winapi/resource_text.h"
@@ -48,6 +49,7 @@ BOOL CKeepAliveDlg::OnInitDialog() {
         SetNoTray(TRUE);
         PostMessage(GetSafeHwnd(), WM_COMMAND, ID_TRAY_STATUS, 0);
     }
+    StartControlBus();
     return TRUE;
 }
 
@@ -105,6 +107,7 @@ void CKeepAliveDlg::OnExit() {
 }
 
 BOOL CKeepAliveDlg::DestroyWindow() {
+    m_pControlBus.reset();
     if (m_pTrayIcon != nullptr) {
         m_pTrayIcon->Remove();
         delete m_pTrayIcon;

@@ -4,6 +4,7 @@
 
 #include "app/keepalive_dlg.h"
 #include "app/tray_icon.h"
+#include "probes/response_times.h"
 #include "res/resource.h"
 #include "services/tag_services.h"
 #include "settings/profile_keys.h"
@@ -29,7 +30,10 @@ LRESULT CKeepAliveDlg::OnProbeResult(WPARAM wParam, LPARAM lParam) {
             m_stStatusIcon[service].SetIcon(m_hIconError);
             m_stStatus[service].SetWindowText(ErrorLine(service, errorCode));
         }
-        RecordInHistory(service, lParam);
+        const std::optional<ResponseTime> time = TakeResponseTime(static_cast<TagService>(service));
+        m_lastResult[service] = lParam;
+        m_lastTime[service] = time;
+        RecordInHistory(service, lParam, time);
         // A probe that was under way when the service stopped tells nothing.
         if (m_bRunning != 0) {
             m_linkNotices.OnResult(service, LOWORD(lParam), errorCode, SelectedForProbing(),
@@ -41,6 +45,7 @@ LRESULT CKeepAliveDlg::OnProbeResult(WPARAM wParam, LPARAM lParam) {
         anyCompleted = anyCompleted || outcome == 1;
     }
     UpdateTrayIcon(anyCompleted ? TrayConnected : TrayNoService);
+    PublishCopyState();
     return 0;
 }
 
@@ -55,6 +60,7 @@ void CKeepAliveDlg::RefreshStatus() {
             m_stStatus[i].SetWindowText(NotSelectedLine(i, notSelected));
         }
     }
+    PublishCopyState();
 }
 
 void CKeepAliveDlg::OnStatus() {

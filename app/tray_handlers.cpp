@@ -59,6 +59,7 @@ void CKeepAliveDlg::StartService() {
     }
     m_linkNotices.Reset();
     UpdateTrayIcon(TrayRunning);
+    PublishCopyState();
 }
 
 void CKeepAliveDlg::StopService() {
@@ -66,6 +67,7 @@ void CKeepAliveDlg::StopService() {
     if (KillIntervalTimer()) {
         UpdateTrayIcon(TrayStopped);
     }
+    PublishCopyState();
 }
 
 void CKeepAliveDlg::ShowTrayMenu(int x, int y) {

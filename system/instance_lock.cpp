@@ -52,33 +52,41 @@ bool SocketAddress(const std::string& path, sockaddr_un* address) {
     return true;
 }
 
-// Reads up to the first line end before the deadline; the line without it.
-std::optional<std::string> ReadLine(int fd, Clock::time_point deadline) {
-    std::string line;
-    while (line.size() < 256) {
+// The longest answer taken: a state of six services is a few hundred bytes.
+constexpr std::size_t kLongestAnswer = 64 * 1024;
+
+// Reads what the holder sends until it closes the connection, before the deadline; the text
+// without the end of its last line.
+std::optional<std::string> ReadAnswer(int fd, Clock::time_point deadline) {
+    std::string answer;
+    while (answer.size() < kLongestAnswer) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         pollfd wait{fd, POLLIN, 0};
         if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0) {
             return std::nullopt;
         }
-        char buffer[64];
+        char buffer[1024];
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) {
+        if (n < 0) {
             return std::nullopt;
         }
-        line.append(buffer, static_cast<std::size_t>(n));
-        if (const std::size_t end = line.find('\n'); end != std::string::npos) {
-            line.resize(end);
-            return line;
+        if (n == 0) {
+            // A holder cut off before its answer's end answered nothing.
+            if (!answer.ends_with('\n')) {
+                return std::nullopt;
+            }
+            answer.pop_back();
+            return answer;
         }
+        answer.append(buffer, static_cast<std::size_t>(n));
     }
     return std::nullopt;
 }
 
 }  // namespace
 
-InstanceLock::InstanceLock(const std::string& name) {
+InstanceLock::InstanceLock(const std::string& name, Use use) {
     std::string folder = RuntimeDir();
     if (folder.empty()) {
         folder = FallbackFolder(name);
@@ -86,11 +94,11 @@ InstanceLock::InstanceLock(const std::string& name) {
             return;
         }
     }
-    Take(name, folder);
+    Take(name, folder, use);
 }
 
-InstanceLock::InstanceLock(const std::string& name, const std::string& folder) {
-    Take(name, folder);
+InstanceLock::InstanceLock(const std::string& name, const std::string& folder, Use use) {
+    Take(name, folder, use);
 }
 
 InstanceLock::~InstanceLock() {
@@ -107,7 +115,7 @@ std::string InstanceLock::FallbackFolder(const std::string& name) {
     return "/tmp/" + name + "-" + std::to_string(::getuid());
 }
 
-void InstanceLock::Take(const std::string& name, const std::string& folder) {
+void InstanceLock::Take(const std::string& name, const std::string& folder, Use use) {
     const std::string lockPath = folder + "/" + name + ".lock";
     m_socketPath = folder + "/" + name + ".socket";
     m_lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -117,6 +125,12 @@ void InstanceLock::Take(const std::string& name, const std::string& folder) {
     }
     // The lock belongs to the open file, which the kernel closes when the process ends.
     if (::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0) {
+        if (use == Use::Look) {
+            ::close(m_lockFd);
+            m_lockFd = -1;
+            m_state = State::Absent;
+            return;
+        }
         m_state = State::First;
         Listen();
     } else if (errno == EWOULDBLOCK) {
@@ -175,7 +189,7 @@ std::optional<std::string> InstanceLock::Ask(const std::string& request,
         std::optional<std::string> answer;
         if (::send(fd, line.data(), line.size(), MSG_NOSIGNAL) ==
             static_cast<ssize_t>(line.size())) {
-            answer = ReadLine(fd, deadline);
+            answer = ReadAnswer(fd, deadline);
         }
         ::close(fd);
         if (!answer) {

@@ -15,11 +15,15 @@ public:
         First,        // this process holds the lock; later starts reach it on ListeningSocket
         Running,      // another process holds it: Ask reaches that one
         Unavailable,  // no lock could be had at all (Problem says why)
+        Absent,       // for Use::Look: no process holds it
     };
+    // Hold: become the holder if there is none. Look: only find out whether there is one, to Ask
+    // it, taking nothing (a start at the same moment is not kept from holding it).
+    enum class Use { Hold, Look };
 
     // `name` names the files: <folder>/<name>.lock and <folder>/<name>.socket.
-    explicit InstanceLock(const std::string& name);
-    InstanceLock(const std::string& name, const std::string& folder);
+    explicit InstanceLock(const std::string& name, Use use = Use::Hold);
+    InstanceLock(const std::string& name, const std::string& folder, Use use = Use::Hold);
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
@@ -30,9 +34,10 @@ public:
     // The listening socket (non-blocking) for First, else -1. It stays this object's.
     int ListeningSocket() const { return m_listening; }
 
-    // For Running: sends one line and returns the holder's one-line answer, or nothing with the
-    // reason in `problem` when no answer came within `limit`. A holder still starting up, or
-    // one that was killed and whose socket file is left over, is tried again until then.
+    // For Running: sends one line and returns the holder's answer (its lines, without the end of
+    // the last), or nothing with the reason in `problem` when no answer came within `limit`. A
+    // holder still starting up, or one that was killed and whose socket file is left over, is tried
+    // again until then.
     std::optional<std::string> Ask(const std::string& request, std::chrono::milliseconds limit,
                                    std::string* problem) const;
 
@@ -40,7 +45,7 @@ public:
     static std::string FallbackFolder(const std::string& name);
 
 private:
-    void Take(const std::string& name, const std::string& folder);
+    void Take(const std::string& name, const std::string& folder, Use use);
     void Listen();
 
     State m_state = State::Unavailable;

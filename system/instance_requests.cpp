@@ -75,8 +75,8 @@ void Serve(int fd, const Answer& answer) {
 
 }  // namespace
 
-void AnswerInstanceRequests(int listeningSocket, Answer answer) {
-    auto* notifier = new QSocketNotifier(listeningSocket, QSocketNotifier::Read, qApp);
+void AnswerInstanceRequests(QObject* owner, int listeningSocket, Answer answer) {
+    auto* notifier = new QSocketNotifier(listeningSocket, QSocketNotifier::Read, owner);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier,
                      [listeningSocket, answer = std::move(answer)] {
                          int fd;

@@ -56,55 +56,6 @@
         <translation>Hilfeseite: %1</translation>
     </message>
     <message>
-        <source>Usage: tethrin [--autostart on|off] [Qt options]
-       tethrin --check [--host HOST] [--services LIST] [--timeout SECONDS]
-Keeps an idle network connection from being hung up: at a fixed interval it holds short
-conversations with standard services on one host. It lives in the notification area.
-
-  -h, --help          show this help and exit
-      --version       show the version and exit
-      --autostart on  start Tethrin with your desktop session, then exit
-      --autostart off no longer start it with your desktop session, then exit
-      --check         hold one conversation with each selected service, report as a
-                      monitoring plugin does and exit: 0 all completed, 1 some failed,
-                      2 none completed, 3 unknown; beside a running copy, writing nothing
-      --host HOST     check HOST (a name, an IPv4 or an IPv6 address) instead of the
-                      host in the settings
-      --services LIST check these services instead of the selected ones, named with
-                      commas between: echo,discard,ftp,telnet,smtp,daytime
-      --timeout SECONDS
-                      end the check after SECONDS (default 10); a conversation not
-                      over by then has timed out
-
-Qt&apos;s own options work too, among them -platform NAME and -display DISPLAY.
-A second start in the same session shows the running one&apos;s status window.
-</source>
-        <translation>Aufruf: tethrin [--autostart on|off] [Qt-Optionen]
-        tethrin --check [--host HOST] [--services LISTE] [--timeout SEKUNDEN]
-Hält eine ruhende Netzwerkverbindung offen: In festen Abständen führt es kurze Gespräche
-mit Standarddiensten auf einem Host. Es lebt im Infobereich der Kontrollleiste.
-
-  -h, --help          diese Hilfe zeigen und beenden
-      --version       die Version zeigen und beenden
-      --autostart on  Tethrin mit Ihrer Desktop-Sitzung starten, dann beenden
-      --autostart off nicht mehr mit Ihrer Desktop-Sitzung starten, dann beenden
-      --check         mit jedem ausgewählten Dienst ein Gespräch führen, wie ein
-                      Überwachungs-Plugin berichten und beenden: 0 alle vollständig,
-                      1 einige fehlgeschlagen, 2 keines vollständig, 3 unbekannt; neben
-                      einer laufenden Instanz, ohne etwas zu schreiben
-      --host HOST     HOST prüfen (einen Namen, eine IPv4- oder IPv6-Adresse) statt
-                      des Hosts aus den Einstellungen
-      --services LISTE diese Dienste statt der ausgewählten prüfen, durch Kommas
-                      getrennt: echo,discard,ftp,telnet,smtp,daytime
-      --timeout SEKUNDEN
-                      die Prüfung nach SEKUNDEN beenden (Vorgabe 10); ein Gespräch,
-                      das bis dahin nicht beendet ist, gilt als abgelaufen
-
-Auch die Optionen von Qt wirken, darunter -platform NAME und -display ANZEIGE.
-Ein zweiter Start in derselben Sitzung zeigt das Statusfenster des laufenden.
-</translation>
-    </message>
-    <message>
         <source>--services takes %1 or %2, not %3</source>
         <translation>--services nimmt %1 oder %2, nicht %3</translation>
     </message>
@@ -131,6 +82,82 @@ Ein zweiter Start in derselben Sitzung zeigt das Statusfenster des laufenden.
     <message>
         <source>%1 goes only with --check</source>
         <translation>%1 geht nur mit --check</translation>
+    </message>
+    <message>
+        <source>Usage: tethrin [--autostart on|off] [Qt options]
+       tethrin --check [--host HOST] [--services LIST] [--timeout SECONDS]
+       tethrin --status | --start | --stop
+Keeps an idle network connection from being hung up: at a fixed interval it holds short
+conversations with standard services on one host. It lives in the notification area.
+
+  -h, --help          show this help and exit
+      --version       show the version and exit
+      --autostart on  start Tethrin with your desktop session, then exit
+      --autostart off no longer start it with your desktop session, then exit
+      --check         hold one conversation with each selected service, report as a
+                      monitoring plugin does and exit: 0 all completed, 1 some failed,
+                      2 none completed, 3 unknown; beside a running copy, writing nothing
+      --host HOST     check HOST (a name, an IPv4 or an IPv6 address) instead of the
+                      host in the settings
+      --services LIST check these services instead of the selected ones, named with
+                      commas between: echo,discard,ftp,telnet,smtp,daytime
+      --timeout SECONDS
+                      end the check after SECONDS (default 10); a conversation not
+                      over by then has timed out
+      --status        report the running copy&apos;s last results as --check does, with
+                      no new conversation; 3 (unknown) when no copy runs
+      --start         make the running copy keep the link alive, as a left press on
+                      its icon does; 1 when no copy runs
+      --stop          make the running copy stop keeping it alive; 1 when none runs
+
+Qt&apos;s own options work too, among them -platform NAME and -display DISPLAY.
+A second start in the same session shows the running one&apos;s status window.
+</source>
+        <translation>Aufruf: tethrin [--autostart on|off] [Qt-Optionen]
+        tethrin --check [--host HOST] [--services LISTE] [--timeout SEKUNDEN]
+        tethrin --status | --start | --stop
+Hält eine ruhende Netzwerkverbindung offen: In festen Abständen führt es kurze Gespräche
+mit Standarddiensten auf einem Host. Es lebt im Infobereich der Kontrollleiste.
+
+  -h, --help          diese Hilfe zeigen und beenden
+      --version       die Version zeigen und beenden
+      --autostart on  Tethrin mit Ihrer Desktop-Sitzung starten, dann beenden
+      --autostart off nicht mehr mit Ihrer Desktop-Sitzung starten, dann beenden
+      --check         mit jedem ausgewählten Dienst ein Gespräch führen, wie ein
+                      Überwachungs-Plugin berichten und beenden: 0 alle vollständig,
+                      1 einige fehlgeschlagen, 2 keines vollständig, 3 unbekannt; neben
+                      einer laufenden Instanz, ohne etwas zu schreiben
+      --host HOST     HOST prüfen (einen Namen, eine IPv4- oder IPv6-Adresse) statt
+                      des Hosts aus den Einstellungen
+      --services LISTE diese Dienste statt der ausgewählten prüfen, durch Kommas
+                      getrennt: echo,discard,ftp,telnet,smtp,daytime
+      --timeout SEKUNDEN
+                      die Prüfung nach SEKUNDEN beenden (Vorgabe 10); ein Gespräch,
+                      das bis dahin nicht beendet ist, gilt als abgelaufen
+      --status        die letzten Ergebnisse der laufenden Instanz wie --check
+                      berichten, ohne neues Gespräch; 3 (unbekannt), wenn keine läuft
+      --start         die laufende Instanz die Verbindung aufrechterhalten lassen,
+                      wie ein Linksklick auf ihr Symbol; 1, wenn keine läuft
+      --stop          die laufende Instanz damit aufhören lassen; 1, wenn keine läuft
+
+Auch die Optionen von Qt wirken, darunter -platform NAME und -display ANZEIGE.
+Ein zweiter Start in derselben Sitzung zeigt das Statusfenster des laufenden.
+</translation>
+    </message>
+    <message>
+        <source>%1 and %2 do not go together</source>
+        <translation>%1 und %2 gehen nicht zusammen</translation>
+    </message>
+</context>
+<context>
+    <name>CopyState</name>
+    <message>
+        <source>The running copy keeps the link alive.</source>
+        <translation>Die laufende Instanz hält die Verbindung aufrecht.</translation>
+    </message>
+    <message>
+        <source>The running copy is stopped.</source>
+        <translation>Die laufende Instanz ist angehalten.</translation>
     </message>
 </context>
 <context>
@@ -325,6 +352,42 @@ Ein zweiter Start in derselben Sitzung zeigt das Statusfenster des laufenden.
     <message>
         <source>tethrin: the desktop has no notification area; the status window stays open instead</source>
         <translation>tethrin: der Desktop hat keinen Infobereich; stattdessen bleibt das Statusfenster offen</translation>
+    </message>
+    <message>
+        <source>tethrin: another program has the name %1 on the session bus; scripts reach this copy only with tethrin --status, --start and --stop</source>
+        <translation>tethrin: ein anderes Programm hat den Namen %1 auf dem Sitzungsbus; Skripte erreichen diese Instanz nur mit tethrin --status, --start und --stop</translation>
+    </message>
+    <message>
+        <source>Tethrin keeps the link alive now.</source>
+        <translation>Tethrin hält die Verbindung jetzt aufrecht.</translation>
+    </message>
+    <message>
+        <source>Tethrin was already keeping the link alive.</source>
+        <translation>Tethrin hielt die Verbindung schon aufrecht.</translation>
+    </message>
+    <message>
+        <source>Tethrin no longer keeps the link alive.</source>
+        <translation>Tethrin hält die Verbindung nicht mehr aufrecht.</translation>
+    </message>
+    <message>
+        <source>Tethrin was already stopped.</source>
+        <translation>Tethrin war schon angehalten.</translation>
+    </message>
+    <message>
+        <source>tethrin: the running copy could not start</source>
+        <translation>tethrin: die laufende Instanz konnte nicht starten</translation>
+    </message>
+    <message>
+        <source>tethrin: the running copy answered &apos;%1&apos;</source>
+        <translation>tethrin: die laufende Instanz antwortete &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>tethrin: no copy runs in this desktop session</source>
+        <translation>tethrin: in dieser Desktop-Sitzung läuft keine Instanz</translation>
+    </message>
+    <message>
+        <source>tethrin: cannot reach the running copy (%1)</source>
+        <translation>tethrin: die laufende Instanz ist nicht erreichbar (%1)</translation>
     </message>
 </context>
 <context>

@@ -56,55 +56,6 @@
         <translation>Page d&apos;aide : %1</translation>
     </message>
     <message>
-        <source>Usage: tethrin [--autostart on|off] [Qt options]
-       tethrin --check [--host HOST] [--services LIST] [--timeout SECONDS]
-Keeps an idle network connection from being hung up: at a fixed interval it holds short
-conversations with standard services on one host. It lives in the notification area.
-
-  -h, --help          show this help and exit
-      --version       show the version and exit
-      --autostart on  start Tethrin with your desktop session, then exit
-      --autostart off no longer start it with your desktop session, then exit
-      --check         hold one conversation with each selected service, report as a
-                      monitoring plugin does and exit: 0 all completed, 1 some failed,
-                      2 none completed, 3 unknown; beside a running copy, writing nothing
-      --host HOST     check HOST (a name, an IPv4 or an IPv6 address) instead of the
-                      host in the settings
-      --services LIST check these services instead of the selected ones, named with
-                      commas between: echo,discard,ftp,telnet,smtp,daytime
-      --timeout SECONDS
-                      end the check after SECONDS (default 10); a conversation not
-                      over by then has timed out
-
-Qt&apos;s own options work too, among them -platform NAME and -display DISPLAY.
-A second start in the same session shows the running one&apos;s status window.
-</source>
-        <translation>Usage : tethrin [--autostart on|off] [options de Qt]
-        tethrin --check [--host HÔTE] [--services LISTE] [--timeout SECONDES]
-Empêche qu&apos;une connexion réseau inactive soit coupée : à intervalle fixe, il tient de courtes
-conversations avec des services standard d&apos;un hôte. Il vit dans la zone de notification.
-
-  -h, --help          afficher cette aide et quitter
-      --version       afficher la version et quitter
-      --autostart on  lancer Tethrin avec votre session de bureau, puis quitter
-      --autostart off ne plus le lancer avec votre session de bureau, puis quitter
-      --check         tenir une conversation avec chaque service sélectionné, rendre
-                      compte comme un greffon de supervision et quitter : 0 toutes
-                      abouties, 1 certaines en échec, 2 aucune aboutie, 3 inconnu ; à côté
-                      d&apos;une copie en cours, sans rien écrire
-      --host HÔTE     vérifier HÔTE (un nom, une adresse IPv4 ou IPv6) au lieu de
-                      l&apos;hôte des réglages
-      --services LISTE vérifier ces services au lieu des services sélectionnés, séparés
-                      par des virgules : echo,discard,ftp,telnet,smtp,daytime
-      --timeout SECONDES
-                      terminer la vérification après SECONDES (10 par défaut) ; une
-                      conversation encore en cours est alors expirée
-
-Les options de Qt fonctionnent aussi, dont -platform NOM et -display AFFICHAGE.
-Un second lancement dans la même session affiche la fenêtre d&apos;état de celui qui tourne.
-</translation>
-    </message>
-    <message>
         <source>--services takes %1 or %2, not %3</source>
         <translation>--services prend %1 ou %2, pas %3</translation>
     </message>
@@ -131,6 +82,82 @@ Un second lancement dans la même session affiche la fenêtre d&apos;état de ce
     <message>
         <source>%1 goes only with --check</source>
         <translation>%1 ne va qu&apos;avec --check</translation>
+    </message>
+    <message>
+        <source>Usage: tethrin [--autostart on|off] [Qt options]
+       tethrin --check [--host HOST] [--services LIST] [--timeout SECONDS]
+       tethrin --status | --start | --stop
+Keeps an idle network connection from being hung up: at a fixed interval it holds short
+conversations with standard services on one host. It lives in the notification area.
+
+  -h, --help          show this help and exit
+      --version       show the version and exit
+      --autostart on  start Tethrin with your desktop session, then exit
+      --autostart off no longer start it with your desktop session, then exit
+      --check         hold one conversation with each selected service, report as a
+                      monitoring plugin does and exit: 0 all completed, 1 some failed,
+                      2 none completed, 3 unknown; beside a running copy, writing nothing
+      --host HOST     check HOST (a name, an IPv4 or an IPv6 address) instead of the
+                      host in the settings
+      --services LIST check these services instead of the selected ones, named with
+                      commas between: echo,discard,ftp,telnet,smtp,daytime
+      --timeout SECONDS
+                      end the check after SECONDS (default 10); a conversation not
+                      over by then has timed out
+      --status        report the running copy&apos;s last results as --check does, with
+                      no new conversation; 3 (unknown) when no copy runs
+      --start         make the running copy keep the link alive, as a left press on
+                      its icon does; 1 when no copy runs
+      --stop          make the running copy stop keeping it alive; 1 when none runs
+
+Qt&apos;s own options work too, among them -platform NAME and -display DISPLAY.
+A second start in the same session shows the running one&apos;s status window.
+</source>
+        <translation>Usage : tethrin [--autostart on|off] [options de Qt]
+        tethrin --check [--host HÔTE] [--services LISTE] [--timeout SECONDES]
+        tethrin --status | --start | --stop
+Empêche qu&apos;une connexion réseau inactive soit coupée : à intervalle fixe, il tient de courtes
+conversations avec des services standard d&apos;un hôte. Il vit dans la zone de notification.
+
+  -h, --help          afficher cette aide et quitter
+      --version       afficher la version et quitter
+      --autostart on  lancer Tethrin avec votre session de bureau, puis quitter
+      --autostart off ne plus le lancer avec votre session de bureau, puis quitter
+      --check         tenir une conversation avec chaque service sélectionné, rendre
+                      compte comme un greffon de supervision et quitter : 0 toutes
+                      abouties, 1 certaines en échec, 2 aucune aboutie, 3 inconnu ; à côté
+                      d&apos;une copie en cours, sans rien écrire
+      --host HÔTE     vérifier HÔTE (un nom, une adresse IPv4 ou IPv6) au lieu de
+                      l&apos;hôte des réglages
+      --services LISTE vérifier ces services au lieu des services sélectionnés, séparés
+                      par des virgules : echo,discard,ftp,telnet,smtp,daytime
+      --timeout SECONDES
+                      terminer la vérification après SECONDES (10 par défaut) ; une
+                      conversation encore en cours est alors expirée
+      --status        rendre compte des derniers résultats de la copie en cours
+                      comme --check, sans nouvelle conversation ; 3 (inconnu) sans copie
+      --start         faire maintenir la connexion par la copie en cours, comme un
+                      clic gauche sur son icône ; 1 sans copie en cours
+      --stop          faire cesser la copie en cours de la maintenir ; 1 sans copie
+
+Les options de Qt fonctionnent aussi, dont -platform NOM et -display AFFICHAGE.
+Un second lancement dans la même session affiche la fenêtre d&apos;état de celui qui tourne.
+</translation>
+    </message>
+    <message>
+        <source>%1 and %2 do not go together</source>
+        <translation>%1 et %2 ne vont pas ensemble</translation>
+    </message>
+</context>
+<context>
+    <name>CopyState</name>
+    <message>
+        <source>The running copy keeps the link alive.</source>
+        <translation>La copie en cours maintient la connexion.</translation>
+    </message>
+    <message>
+        <source>The running copy is stopped.</source>
+        <translation>La copie en cours est arrêtée.</translation>
     </message>
 </context>
 <context>
@@ -325,6 +352,42 @@ Un second lancement dans la même session affiche la fenêtre d&apos;état de ce
     <message>
         <source>tethrin: the desktop has no notification area; the status window stays open instead</source>
         <translation>tethrin : le bureau n&apos;a pas de zone de notification ; la fenêtre d&apos;état reste ouverte à la place</translation>
+    </message>
+    <message>
+        <source>tethrin: another program has the name %1 on the session bus; scripts reach this copy only with tethrin --status, --start and --stop</source>
+        <translation>tethrin : un autre programme a le nom %1 sur le bus de session ; les scripts n&apos;atteignent cette copie qu&apos;avec tethrin --status, --start et --stop</translation>
+    </message>
+    <message>
+        <source>Tethrin keeps the link alive now.</source>
+        <translation>Tethrin maintient maintenant la connexion.</translation>
+    </message>
+    <message>
+        <source>Tethrin was already keeping the link alive.</source>
+        <translation>Tethrin maintenait déjà la connexion.</translation>
+    </message>
+    <message>
+        <source>Tethrin no longer keeps the link alive.</source>
+        <translation>Tethrin ne maintient plus la connexion.</translation>
+    </message>
+    <message>
+        <source>Tethrin was already stopped.</source>
+        <translation>Tethrin était déjà arrêté.</translation>
+    </message>
+    <message>
+        <source>tethrin: the running copy could not start</source>
+        <translation>tethrin : la copie en cours n&apos;a pas pu démarrer</translation>
+    </message>
+    <message>
+        <source>tethrin: the running copy answered &apos;%1&apos;</source>
+        <translation>tethrin : la copie en cours a répondu &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>tethrin: no copy runs in this desktop session</source>
+        <translation>tethrin : aucune copie ne tourne dans cette session de bureau</translation>
+    </message>
+    <message>
+        <source>tethrin: cannot reach the running copy (%1)</source>
+        <translation>tethrin : impossible de joindre la copie en cours (%1)</translation>
     </message>
 </context>
 <context>

@@ -97,7 +97,23 @@ INSTANTIATE_TEST_SUITE_P(
              "(see tethrin --help)"},
         Case{{"--check", "--timeout"},
              CheckMistake,
-             "tethrin: --timeout needs a number of seconds (see tethrin --help)"}));
+             "tethrin: --timeout needs a number of seconds (see tethrin --help)"},
+        // The running copy's state, start and stop: one at a time, and neither a check nor an
+        // autostart.
+        Case{{"--status"}, CopyStatus}, Case{{"--start", "--start"}, CopyStart},
+        Case{{"-platform", "xcb", "--stop"}, CopyStop}, Case{{"--stop", "--help"}, Help},
+        Case{{"--start", "--stop"},
+             Mistake,
+             "tethrin: --start and --stop do not go together (see tethrin --help)"},
+        Case{{"--status", "--autostart", "on"},
+             Mistake,
+             "tethrin: --status and --autostart do not go together (see tethrin --help)"},
+        Case{{"--status", "--host", "example.org"},
+             Mistake,
+             "tethrin: --host goes only with --check (see tethrin --help)"},
+        Case{{"--check", "--status"},
+             CheckMistake,
+             "tethrin: --status and --check do not go together (see tethrin --help)"}));
 
 // Every timeout that is no positive number of seconds up to a day is a check's mistake.
 TEST(ParseCommandLine, ATimeoutIsAPositiveNumberOfSecondsUpToADay) {

@@ -30,9 +30,13 @@ protected:
         std::filesystem::create_directories(m_folder);
         m_first = std::make_unique<InstanceLock>(kInstanceName, m_folder);
         ASSERT_EQ(m_first->GetState(), InstanceLock::State::First);
-        AnswerLaterStarts(m_first->ListeningSocket(), m_window.GetSafeHwnd());
+        AnswerLaterStarts(m_answering.get(), m_first->ListeningSocket(), m_window.GetSafeHwnd(),
+                          {.start = [this] { return Steer(true); },
+                           .stop = [this] { return Steer(false); },
+                           .state = [this] { return m_state; }});
     }
     void TearDown() override {
+        m_answering.reset();
         m_first.reset();
         std::filesystem::remove_all(m_folder);
     }
@@ -57,9 +61,25 @@ protected:
         return fd;
     }
 
+    // The copy's service, as starts and stops requested change it.
+    std::optional<Steering> Steer(bool start) {
+        if (!m_state) {
+            return std::nullopt;
+        }
+        const bool already = m_state->running == start;
+        m_state->running = start;
+        return already ? Steering::AlreadyThere : Steering::Done;
+    }
+
     std::string m_folder;
     std::unique_ptr<InstanceLock> m_first;
     RecordingWnd m_window;
+    std::optional<CopyState> m_state = CopyState{
+        false,
+        "example.test",
+        {{Echo, MAKELPARAM(1, 0), ResponseTime(412), {}}, {Ftp, std::nullopt, std::nullopt, {}}}};
+    // Ends first: its answers come from the members above, on the lock's socket.
+    std::unique_ptr<QObject> m_answering = std::make_unique<QObject>();
 };
 
 TEST_F(LaterStart, RunsTheStatusCommandOnTheMainWindowAndEndsWithZero) {
@@ -90,6 +110,27 @@ TEST_F(LaterStart, AnUnknownRequestIsAnsweredSoAndRunsNothing) {
                   [&] { return later.Ask("format-disk", 5s, &problem); }),
               "unknown request");
     ProcessEventsFor(50ms);
+    EXPECT_TRUE(m_window.received.empty());
+}
+
+TEST_F(LaterStart, StatusStartAndStopAreAnsweredFromTheCopysControl) {
+    const InstanceLock later(kInstanceName, m_folder);
+    const auto ask = [&](const char* request) {
+        std::string problem;
+        return WhileTheLoopRuns<std::optional<std::string>>(
+            [&] { return later.Ask(request, 5s, &problem); });
+    };
+    // The whole state, over several lines.
+    const std::optional<std::string> status = ask("status");
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(DecodeCopyState(*status), m_state);
+    EXPECT_EQ(ask("start"), "started");
+    EXPECT_EQ(ask("start"), "was-running");
+    EXPECT_EQ(ask("stop"), "stopped");
+    EXPECT_EQ(ask("stop"), "was-stopped");
+    m_state.reset();  // the main window has gone
+    EXPECT_EQ(ask("status"), "gone");
+    EXPECT_EQ(ask("start"), "gone");
     EXPECT_TRUE(m_window.received.empty());
 }
 

@@ -43,6 +43,21 @@ TEST_F(InstanceLockTest, TheFirstHoldsItAndListensAndALaterOneFindsItRunning) {
     EXPECT_EQ(InstanceLock("other", m_folder).GetState(), State::First);
 }
 
+// A look takes nothing: a start right after it still becomes the holder.
+TEST_F(InstanceLockTest, ALookFindsTheHolderOrNoneAndKeepsNoOneFromHoldingIt) {
+    {
+        const InstanceLock look("probe", m_folder, InstanceLock::Use::Look);
+        EXPECT_EQ(look.GetState(), State::Absent);
+        EXPECT_EQ(look.ListeningSocket(), -1);
+        EXPECT_FALSE(std::filesystem::exists(m_folder + "/probe.socket"));
+        const InstanceLock first("probe", m_folder);
+        EXPECT_EQ(first.GetState(), State::First);
+        EXPECT_EQ(InstanceLock("probe", m_folder, InstanceLock::Use::Look).GetState(),
+                  State::Running);
+    }
+    EXPECT_EQ(InstanceLock("probe", m_folder).GetState(), State::First);
+}
+
 TEST_F(InstanceLockTest, IsFreeAgainOnceItsHolderHasGoneAndItsSocketFileIsReplaced) {
     { InstanceLock first("probe", m_folder); }
     EXPECT_FALSE(std::filesystem::exists(m_folder + "/probe.socket"));
