@@ -258,9 +258,11 @@ void HistoryChart::paintEvent(QPaintEvent*) {
         const auto average = static_cast<qreal>(columns[i].weightedUs / columns[i].timed);
         const QPointF point(plot.left() + step * (static_cast<qreal>(i) + 0.5),
                             plot.bottom() - plot.height() * average / static_cast<qreal>(scale));
+        // A period with no timed neighbour is a dot of its own, big enough to be seen.
         const bool alone = (i + 1 == columns.size() || columns[i + 1].timed == 0) && !drawing;
         if (alone) {
-            painter.drawPoint(point);
+            painter.setBrush(colours.line);
+            painter.drawEllipse(point, 2.5, 2.5);
         }
         drawing ? path.lineTo(point) : path.moveTo(point);
         drawing = true;
