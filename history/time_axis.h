@@ -14,7 +14,7 @@ class QFontMetricsF;
 struct AxisLabel {
     QRectF rect;
     QString text;
-    qreal tickX = 0;  // where its moment is on the plot
+    qreal tickX = 0;  // where its moment is on the plot; 0 for a label of no moment (a value)
 };
 
 // `row` spans the plot's width at the height of the labels.
