@@ -173,7 +173,9 @@ TEST_F(HistoryWindowTest, SixChartsHaveRoomOnALaptopsScreenAndTheUsersSizeIsKept
     Span()->setCurrentIndex(4);
     m_selected = {3};
     Span()->setCurrentIndex(1);
-    ProcessEventsUntil([] { return false; }, milliseconds(50));
+    // Whatever the new charts ask of the layout is done before the size is read.
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
     EXPECT_EQ(Window()->size(), QSize(900, 700));
 }
 
