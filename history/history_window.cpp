@@ -2,16 +2,20 @@
 #include "history/history_window.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWidget>
-#include <cmath>
 #include <optional>
 
+#include "history/chart_texts.h"
 #include "history/history_chart.h"
+#include "history/history_spans.h"
 #include "res/resource.h"
 #include "services/tag_services.h"
 #include "system/window_raise.h"
@@ -21,43 +25,23 @@
 namespace {
 
 constexpr int kRedrawDelayMs = 1000;
-
-struct Span {
-    UINT name;
-    MinuteNumber minutes;
-};
-constexpr Span kSpans[] = {
-    {IDS_HISTORY_LAST_HOUR, 60},
-    {IDS_HISTORY_LAST_DAY, 24 * 60},
-    {IDS_HISTORY_LAST_WEEK, 7 * 24 * 60},
-};
+constexpr int kDefaultWidth = 640;
 
 QString Text(UINT id) {
     return QString::fromStdString(LoadString(id));
 }
 
-// "Echo: 99.5% available", never rounded up to 100% while anything failed.
-QString AvailabilityLine(int service, const SpanTotals& totals) {
-    const std::string name =
-        TranslateText("Services", kTagServices[static_cast<std::size_t>(service)].name);
-    if (totals.conversations == 0) {
-        return QString::fromStdString(FormatText(LoadString(IDS_HISTORY_NO_CONVERSATIONS), {name}));
-    }
-    const double share = 100.0 * static_cast<double>(totals.conversations - totals.failures) /
-                         static_cast<double>(totals.conversations);
-    const double tenths = std::floor(share * 10) / 10;
-    const QString percent = totals.failures == 0
-                                ? QStringLiteral("100%")
-                                : QLocale().toString(tenths, 'f', 1) + QLatin1Char('%');
+QString ServiceName(int service) {
     return QString::fromStdString(
-        FormatText(LoadString(IDS_HISTORY_AVAILABILITY), {name, percent.toStdString()}));
+        TranslateText("Services", kTagServices[static_cast<std::size_t>(service)].name));
 }
 
 }  // namespace
 
-class HistoryWindowWidget final : public QWidget {
+// A dialog to the desktop: announced as a window of its own with its title, and Escape closes it.
+class HistoryWindowWidget final : public QDialog {
 public:
-    HistoryWindowWidget(const LinkHistory& history, HistoryWindow::Services selected,
+    HistoryWindowWidget(const HistoryReading& history, HistoryWindow::Services selected,
                         HistoryWindow::Clock clock)
         : m_history(history), m_selected(std::move(selected)), m_clock(std::move(clock)) {
         setAttribute(Qt::WA_DeleteOnClose);
@@ -68,7 +52,7 @@ public:
         auto* choice = new QHBoxLayout;
         auto* label = new QLabel(Text(IDS_HISTORY_SPAN), this);
         m_span = new QComboBox(this);
-        for (const Span& span : kSpans) {
+        for (const HistorySpan& span : kHistorySpans) {
             m_span->addItem(Text(span.name));
         }
         label->setBuddy(m_span);
@@ -76,14 +60,33 @@ public:
         choice->addWidget(m_span);
         choice->addStretch();
         layout->addLayout(choice);
-        m_charts = new QVBoxLayout;
-        layout->addLayout(m_charts, 1);
+
+        m_scroll = new QScrollArea(this);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Tab goes from the span to the charts; the area scrolls to the one that takes it.
+        m_scroll->setFocusPolicy(Qt::NoFocus);
+        auto* charts = new QWidget(m_scroll);
+        m_charts = new QVBoxLayout(charts);
+        m_charts->setContentsMargins(0, 0, 0, 0);
+        m_scroll->setWidget(charts);
+        layout->addWidget(m_scroll, 1);
+
+        auto* closing = new QShortcut(this);
+        QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Close);
+        if (const QKeySequence ctrlW(Qt::CTRL | Qt::Key_W); !keys.contains(ctrlW)) {
+            keys.append(ctrlW);
+        }
+        closing->setKeys(keys);
+        QObject::connect(closing, &QShortcut::activated, this, &QWidget::close);
+
         m_redraw.setSingleShot(true);
         QObject::connect(&m_redraw, &QTimer::timeout, this, [this] { Redraw(); });
         QObject::connect(m_span, &QComboBox::currentIndexChanged, this, [this] { Redraw(); });
         setMinimumSize(320, 200);
-        resize(560, 420);
         Redraw();
+        resize(DefaultSize());
     }
 
     void Changed() {
@@ -93,6 +96,17 @@ public:
     }
 
 private:
+    // Tall enough for every chart at its preferred height, up to what the screen has room for
+    // (the title bar's height kept back); the charts scroll beyond that.
+    QSize DefaultSize() const {
+        const QMargins margins = layout()->contentsMargins();
+        const int wanted = margins.top() + margins.bottom() + m_span->sizeHint().height() +
+                           layout()->spacing() + m_scroll->widget()->sizeHint().height();
+        const QRect room = screen()->availableGeometry();
+        const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+        return {std::min(kDefaultWidth, room.width()), std::min(wanted, room.height() - titleBar)};
+    }
+
     void Rebuild(const std::vector<int>& services) {
         while (QLayoutItem* item = m_charts->takeAt(0)) {
             delete item->widget();
@@ -102,15 +116,14 @@ private:
         m_lines.clear();
         m_views.clear();
         if (services.empty()) {
-            m_charts->addWidget(new QLabel(Text(IDS_HISTORY_NONE_SELECTED), this));
+            m_charts->addWidget(new QLabel(Text(IDS_HISTORY_NONE_SELECTED)));
             m_charts->addStretch();
             return;
         }
-        for (std::size_t i = 0; i < services.size(); ++i) {
-            m_lines.push_back(new QLabel(this));
-            m_views.push_back(new HistoryChart(this));
-            m_views.back()->setAccessibleName(QString::fromStdString(TranslateText(
-                "Services", kTagServices[static_cast<std::size_t>(services[i])].name)));
+        for (const int service : services) {
+            m_lines.push_back(new QLabel);
+            m_views.push_back(new HistoryChart);
+            m_views.back()->setAccessibleName(ServiceName(service));
             m_charts->addWidget(m_lines.back());
             m_charts->addWidget(m_views.back(), 1);
         }
@@ -121,13 +134,14 @@ private:
         if (services != m_services) {
             Rebuild(services);
         }
-        const MinuteNumber minutes = kSpans[std::max(m_span->currentIndex(), 0)].minutes;
-        const MinuteNumber now = MinuteOf(m_clock());
-        const MinuteNumber first = now >= minutes - 1 ? now - (minutes - 1) : 0;
+        const HistorySpan& span = kHistorySpans[std::max(m_span->currentIndex(), 0)];
+        const SpanMinutes minutes = SpanEndingAt(span, MinuteOf(m_clock()));
         for (std::size_t i = 0; i < services.size(); ++i) {
-            std::vector<MinuteRow> rows = m_history.RowsOf(services[i], first);
-            m_lines[i]->setText(AvailabilityLine(services[i], LinkHistory::Totals(rows)));
-            m_views[i]->SetRows(std::move(rows), first, minutes);
+            SpanPeriods periods(
+                m_history.Periods(services[i], minutes.first, minutes.end, minutes.resolution),
+                minutes);
+            m_lines[i]->setText(AvailabilityLine(ServiceName(services[i]), periods.Summary()));
+            m_views[i]->SetPeriods(std::move(periods), Text(span.name));
         }
         // With no results coming (the service stopped), the span still moves on each minute.
         const auto intoMinute = m_clock().time_since_epoch() % std::chrono::minutes(1);
@@ -136,10 +150,11 @@ private:
                                             .count()));
     }
 
-    const LinkHistory& m_history;
+    const HistoryReading& m_history;
     HistoryWindow::Services m_selected;
     HistoryWindow::Clock m_clock;
     QComboBox* m_span = nullptr;
+    QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_charts = nullptr;
     std::optional<std::vector<int>> m_services;  // those the charts are for; none before the first
     std::vector<QLabel*> m_lines;
@@ -147,7 +162,7 @@ private:
     QTimer m_redraw;
 };
 
-HistoryWindow::HistoryWindow(const LinkHistory& history, Services selected, Clock clock)
+HistoryWindow::HistoryWindow(const HistoryReading& history, Services selected, Clock clock)
     : m_history(history), m_selected(std::move(selected)), m_clock(std::move(clock)) {}
 
 HistoryWindow::~HistoryWindow() {

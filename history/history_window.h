@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The History window: for each selected service a chart of the last hour, day or week (the
-// user's choice) and its availability in that span, redrawn within a second of a change and at
-// each new minute. It exists only while it is open: closed, it is gone, with its timer, and
-// telling it of a change costs nothing.
+// The History window: for each selected service a chart of the last hour, day, week, month or
+// year (the user's choice) and its availability in that span, read through the history's one
+// reading interface and redrawn within a second of a change and at each new minute. It exists only
+// while it is open: closed, it is gone, with its timer, and telling it of a change costs nothing.
 #pragma once
 
 #include <QPointer>
 #include <functional>
 #include <vector>
 
-#include "system/link_history.h"
+#include "system/history_reading.h"
 
 class QWidget;
 class HistoryWindowWidget;
@@ -20,7 +20,7 @@ public:
     using Clock = std::function<WallClock::time_point()>;
 
     // `selected` says which services get a chart, read at each redraw.
-    HistoryWindow(const LinkHistory& history, Services selected, Clock clock = WallClock::now);
+    HistoryWindow(const HistoryReading& history, Services selected, Clock clock = WallClock::now);
     ~HistoryWindow();
     HistoryWindow(const HistoryWindow&) = delete;
     HistoryWindow& operator=(const HistoryWindow&) = delete;
@@ -33,7 +33,7 @@ public:
     QWidget* Widget() const;
 
 private:
-    const LinkHistory& m_history;
+    const HistoryReading& m_history;
     Services m_selected;
     Clock m_clock;
     QPointer<HistoryWindowWidget> m_window;

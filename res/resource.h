@@ -38,6 +38,21 @@ inline constexpr UINT IDS_HISTORY_LAST_WEEK = 32808;
 inline constexpr UINT IDS_HISTORY_AVAILABILITY = 32809;
 inline constexpr UINT IDS_HISTORY_NO_CONVERSATIONS = 32810;
 inline constexpr UINT IDS_HISTORY_NONE_SELECTED = 32811;
+inline constexpr UINT IDS_HISTORY_LAST_MONTH = 32870;
+inline constexpr UINT IDS_HISTORY_LAST_YEAR = 32871;
+// What a chart shows: %1 the span, %2 the availability, %3 the average response time, %4 the
+// failed periods, %5 how long the longest run of them lasted and %6 when it began.
+inline constexpr UINT IDS_HISTORY_SUMMARY = 32872;
+inline constexpr UINT IDS_HISTORY_SUMMARY_NO_FAILURES = 32873;
+// One period: %1 its time, %2 its average, %3 its conversations, %4 those that failed.
+inline constexpr UINT IDS_HISTORY_PERIOD = 32874;
+inline constexpr UINT IDS_HISTORY_PERIOD_EMPTY = 32875;
+// The average where no conversation completed.
+inline constexpr UINT IDS_HISTORY_NO_TIME = 32876;
+// A length of time: %1 minutes, hours or days.
+inline constexpr UINT IDS_HISTORY_MINUTES = 32877;
+inline constexpr UINT IDS_HISTORY_HOURS = 32878;
+inline constexpr UINT IDS_HISTORY_DAYS = 32879;
 // The notices of the link and of each service: %1 the host, or the service and %2 the host.
 inline constexpr UINT IDS_NOTICE_LINK_DOWN = 32820;
 inline constexpr UINT IDS_NOTICE_LINK_BACK = 32821;

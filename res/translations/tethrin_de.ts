@@ -703,5 +703,45 @@ Ein zweiter Start in derselben Sitzung zeigt das Statusfenster des laufenden.
         <source>Unexpected answer</source>
         <translation>Unerwartete Antwort</translation>
     </message>
+    <message>
+        <source>Last month</source>
+        <translation>Letzter Monat</translation>
+    </message>
+    <message>
+        <source>Last year</source>
+        <translation>Letztes Jahr</translation>
+    </message>
+    <message>
+        <source>%1: %2 available, average response time: %3, failed periods: %4, the longest %5 from %6</source>
+        <translation>%1: %2 verfügbar, mittlere Antwortzeit: %3, Zeiträume mit Fehlern: %4, der längste %5 ab %6</translation>
+    </message>
+    <message>
+        <source>%1: %2 available, average response time: %3, no failed periods</source>
+        <translation>%1: %2 verfügbar, mittlere Antwortzeit: %3, keine Zeiträume mit Fehlern</translation>
+    </message>
+    <message>
+        <source>%1: average response time: %2, conversations: %3, failed: %4</source>
+        <translation>%1: mittlere Antwortzeit: %2, Verbindungen: %3, fehlgeschlagen: %4</translation>
+    </message>
+    <message>
+        <source>%1: no conversations</source>
+        <translation>%1: keine Verbindungen</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 Min.</translation>
+    </message>
+    <message>
+        <source>%1 h</source>
+        <translation>%1 Std.</translation>
+    </message>
+    <message>
+        <source>%1 d</source>
+        <translation>%1 Tg.</translation>
+    </message>
 </context>
 </TS>

@@ -703,5 +703,45 @@ Un second lancement dans la même session affiche la fenêtre d&apos;état de ce
         <source>Unexpected answer</source>
         <translation>Réponse inattendue</translation>
     </message>
+    <message>
+        <source>Last month</source>
+        <translation>Dernier mois</translation>
+    </message>
+    <message>
+        <source>Last year</source>
+        <translation>Dernière année</translation>
+    </message>
+    <message>
+        <source>%1: %2 available, average response time: %3, failed periods: %4, the longest %5 from %6</source>
+        <translation>%1 : %2 disponible, temps de réponse moyen : %3, périodes en échec : %4, la plus longue %5 à partir de %6</translation>
+    </message>
+    <message>
+        <source>%1: %2 available, average response time: %3, no failed periods</source>
+        <translation>%1 : %2 disponible, temps de réponse moyen : %3, aucune période en échec</translation>
+    </message>
+    <message>
+        <source>%1: average response time: %2, conversations: %3, failed: %4</source>
+        <translation>%1 : temps de réponse moyen : %2, connexions : %3, en échec : %4</translation>
+    </message>
+    <message>
+        <source>%1: no conversations</source>
+        <translation>%1 : aucune connexion</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>aucun</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>%1 h</source>
+        <translation>%1 h</translation>
+    </message>
+    <message>
+        <source>%1 d</source>
+        <translation>%1 j</translation>
+    </message>
 </context>
 </TS>

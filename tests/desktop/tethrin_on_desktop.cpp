@@ -99,8 +99,8 @@ void TethrinOnDesktop::TearDown() {
 }
 
 void TethrinOnDesktop::StartDesktop(DesktopSession::Tray tray, DesktopSession::Display display,
-                                    XDesktop::WindowManager windowManager) {
-    m_desktop = std::make_unique<DesktopSession>(tray, display, windowManager);
+                                    XDesktop::WindowManager windowManager, QSize screen) {
+    m_desktop = std::make_unique<DesktopSession>(tray, display, windowManager, screen);
     m_configHome = m_desktop->Folder() + "/tethrin";
     std::filesystem::create_directory(m_configHome);
 }

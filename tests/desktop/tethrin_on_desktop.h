@@ -37,7 +37,8 @@ protected:
 
     void StartDesktop(DesktopSession::Tray tray,
                       DesktopSession::Display display = DesktopSession::Display::X,
-                      XDesktop::WindowManager windowManager = XDesktop::WindowManager::None);
+                      XDesktop::WindowManager windowManager = XDesktop::WindowManager::None,
+                      QSize screen = QSize(800, 600));
     // A server on the service's real port, one thread per connection.
     void Serve(const char* service, LoopbackServer::Script script);
     LoopbackServer& Server(const char* service) { return *m_servers.at(service); }

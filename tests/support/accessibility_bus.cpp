@@ -82,14 +82,38 @@ std::vector<quint32> States(const QDBusConnection& bus, const Reference& object)
     return words;
 }
 
-std::optional<QString> Name(const QDBusConnection& bus, const Reference& object) {
+std::optional<QString> Text(const QDBusConnection& bus, const Reference& object,
+                            const QString& property) {
     const std::optional<QDBusMessage> reply =
         Call(bus, object.first, object.second, "org.freedesktop.DBus.Properties", "Get",
-             {kAccessible, QStringLiteral("Name")});
+             {kAccessible, property});
     if (!reply) {
         return std::nullopt;
     }
     return reply->arguments().at(0).value<QDBusVariant>().variant().toString();
+}
+
+std::optional<QString> Name(const QDBusConnection& bus, const Reference& object) {
+    return Text(bus, object, QStringLiteral("Name"));
+}
+
+QRect Extents(const QDBusConnection& bus, const Reference& object) {
+    constexpr quint32 kScreenCoordinates = 0;
+    const std::optional<QDBusMessage> reply =
+        Call(bus, object.first, object.second, "org.a11y.atspi.Component", "GetExtents",
+             {kScreenCoordinates});
+    if (!reply) {
+        return {};
+    }
+    const auto box = reply->arguments().at(0).value<QDBusArgument>();
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    box.beginStructure();
+    box >> x >> y >> width >> height;
+    box.endStructure();
+    return {x, y, width, height};
 }
 
 std::vector<QString> LabelledBy(const QDBusConnection& bus, const Reference& object) {
@@ -143,6 +167,8 @@ std::optional<AccessibleNode> ReadNode(const QDBusConnection& bus, const Referen
     AccessibleNode node;
     node.role = role->arguments().at(0).toString();
     node.name = std::move(*name);
+    node.description = Text(bus, object, QStringLiteral("Description")).value_or(QString());
+    node.extents = Extents(bus, object);
     const std::vector<quint32> states = States(bus, object);
     node.checked = Has(states, kStateChecked);
     node.focused = Has(states, kStateFocused);
@@ -180,6 +206,9 @@ std::string Describe(const AccessibleNode& node, int depth) {
                        (node.checked ? " [checked]" : "") + (node.focused ? " [focused]" : "");
     for (const QString& label : node.labelledBy) {
         text += " (labelled by \"" + label.toStdString() + "\")";
+    }
+    if (!node.description.isEmpty()) {
+        text += " described as \"" + node.description.toStdString() + "\"";
     }
     text += "\n";
     for (const AccessibleNode& child : node.children) {

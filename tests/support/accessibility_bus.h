@@ -13,6 +13,7 @@
 
 #include <sys/types.h>
 
+#include <QRect>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -26,6 +27,8 @@
 struct AccessibleNode {
     QString role;  // AT-SPI's name for it: "push button", "radio button", "combo box", ...
     QString name;
+    QString description;
+    QRect extents;  // on the screen; empty for an object with no place of its own
     bool checked = false;
     bool focused = false;
     std::vector<QString> labelledBy;  // the names of the objects that label it
@@ -33,7 +36,7 @@ struct AccessibleNode {
 };
 
 // The node and those below it, one line each, indented by depth:
-// role "name" [checked] [focused] (labelled by "label").
+// role "name" [checked] [focused] (labelled by "label") described as "description".
 std::string Describe(const AccessibleNode& node, int depth = 0);
 
 // Every node at or below `node` that `wanted` holds of, in the tree's order.

@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-DesktopSession::DesktopSession(Tray tray, Display display, XDesktop::WindowManager windowManager) {
+DesktopSession::DesktopSession(Tray tray, Display display, XDesktop::WindowManager windowManager,
+                               QSize screen) {
     if (tray == Tray::XEmbed && display == Display::Wayland) {
         throw std::logic_error("an XEmbed tray needs an X display");
     }
@@ -25,7 +26,7 @@ DesktopSession::DesktopSession(Tray tray, Display display, XDesktop::WindowManag
         m_x = std::make_unique<XDesktop>(
             m_folder,
             tray == Tray::XEmbed ? XDesktop::TrayHost::XEmbed : XDesktop::TrayHost::Absent,
-            windowManager);
+            windowManager, screen);
     }
     m_bus = std::make_unique<SessionBus>(m_folder);
     if (tray == Tray::StatusNotifier) {

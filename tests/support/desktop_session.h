@@ -34,7 +34,8 @@ public:
 
     // Throws std::runtime_error when a part cannot start; the reason names the part.
     explicit DesktopSession(Tray tray, Display display = Display::X,
-                            XDesktop::WindowManager windowManager = XDesktop::WindowManager::None);
+                            XDesktop::WindowManager windowManager = XDesktop::WindowManager::None,
+                            QSize screen = QSize(800, 600));
     ~DesktopSession();  // ends what it started and removes its folder
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "tests/support/program_harness.h"
 #include "tests/support/qt_messages.h"
@@ -37,7 +38,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", why.c_str());
         return 1;
     }
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // A test may give the offscreen platform options of its own (a screen of a given size).
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM");
+        platform == nullptr || std::string_view(platform).substr(0, 9) != "offscreen") {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
     const std::string configHome = IsolateConfigHome();
     // Qt wants a private runtime folder, and warns without one.
     const std::string runtimeDir = configHome + "/runtime";

@@ -66,18 +66,20 @@ struct XDesktop::Node {
     bool popup = false;
 };
 
-XDesktop::XDesktop(const std::string& workDir, TrayHost trayHost, WindowManager windowManager)
+XDesktop::XDesktop(const std::string& workDir, TrayHost trayHost, WindowManager windowManager,
+                   QSize screen)
     : m_workDir(workDir) {
     // -displayfd picks a display no other server holds and writes its number once it listens.
     // On a loaded machine Xvfb now and then fails to compile its keymap and ends at once; a new
     // server then starts, so it gets a bounded number of tries.
+    const std::string size =
+        std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + "x24";
     std::string number;
     for (int attempt = 0; attempt < 3 && number.empty(); ++attempt) {
         m_server = std::make_unique<ProgramProcess>(
             "/usr/bin/Xvfb", workDir,
-            ProgramOptions{{"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"},
-                           {},
-                           "xvfb-"});
+            ProgramOptions{
+                {"-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp"}, {}, "xvfb-"});
         number = m_server->WaitForFirstLine(10s);
     }
     if (number.empty()) {

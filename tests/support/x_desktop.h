@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -32,11 +33,11 @@ public:
     // ICCCM's WM_STATE, which only a window manager sets.
     enum class WmState { Withdrawn = 0, Normal = 1, Iconic = 3 };
 
-    // Starts the X server, the window manager and the tray host when asked; the logs go into
-    // `workDir`. Throws std::runtime_error with the reason when one cannot start within a few
-    // seconds.
+    // Starts the X server with a screen of that size, the window manager and the tray host when
+    // asked; the logs go into `workDir`. Throws std::runtime_error with the reason when one
+    // cannot start within a few seconds.
     XDesktop(const std::string& workDir, TrayHost trayHost,
-             WindowManager windowManager = WindowManager::None);
+             WindowManager windowManager = WindowManager::None, QSize screen = QSize(800, 600));
     ~XDesktop();
     XDesktop(const XDesktop&) = delete;
     XDesktop& operator=(const XDesktop&) = delete;
