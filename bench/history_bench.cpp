@@ -11,7 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "services/tag_services.h"
 #include "system/history_csv.h"
 #include "system/history_file.h"
 
@@ -20,8 +23,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono;
 
-const std::vector<std::string_view> kNames = {"echo",   "discard", "ftp",
-                                              "telnet", "smtp",    "daytime"};
+const std::vector<std::string_view> kNames = [] {
+    std::vector<std::string_view> names;
+    for (const TagServiceInfo& each : kTagServices) {
+        names.emplace_back(each.portLookupName);
+    }
+    return names;
+}();
 const WallClock::time_point kNow = sys_days(year(2027) / 1 / 31) + hours(12);
 
 std::vector<MinuteRow> ThirtyDays() {

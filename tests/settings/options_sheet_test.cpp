@@ -23,6 +23,7 @@
 #include "system/profile_text.h"
 #include "tests/support/file_text.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/per_service.h"
 #include "tests/support/process_events.h"
 #include "winapi/message_box.h"
 #include "winapi/message_box_testing.h"
@@ -36,7 +37,8 @@ using namespace std::chrono_literals;
 using Step = ModalDriver::Step;
 namespace fs = std::filesystem;
 
-const char* const kServiceBoxes[] = {"Echo", "Discard", "FTP", "Telnet", "SMTP", "Time Server"};
+constexpr auto kServiceBoxes =
+    PerService<const char*>({"Echo", "Discard", "FTP", "Telnet", "SMTP", "Time Server"});
 constexpr const char* kAllServices = "All Services (Not Recommended)";
 constexpr const char* kManual = "Manual (Recommended for Windows 95 Users)";
 constexpr const char* kAutomatic = "Automatic (Recommended for Windows NT Users)";
@@ -313,8 +315,8 @@ TEST_F(OptionsSheet, OkOnTheAdvancedPageStillAppliesTheProperties) {
     EXPECT_EQ(Stored(kSectionProperties, kKeyInterval), "5");
     EXPECT_EQ(Stored(kSectionProperties, kKeyAutomatic), "0");
     EXPECT_EQ(Stored(kSectionHosts, "Host0"), "new.example");
-    const char* const expected[] = {"1", "0", "0", "0", "1", "0"};
-    for (int i = 0; i < 6; ++i) {
+    const auto expected = PerService<const char*>({"1", "0", "0", "0", "1", "0"});
+    for (int i = 0; i < kTagServiceCount; ++i) {
         EXPECT_EQ(Stored(kSectionAdvanced, kTagServices[i].profileKey), expected[i])
             << kTagServices[i].profileKey;
     }
