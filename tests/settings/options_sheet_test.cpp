@@ -454,24 +454,26 @@ TEST_F(OptionsSheet, AnOkThatCannotBeStoredIsSaidAndStoresNothing) {
     const char* home = std::getenv("HOME");
     const std::string previousHome = home != nullptr ? home : "";
     setenv("HOME", config.parent_path().c_str(), 1);
-    {
-        const ScopedProfileWriteFailure fails(ProfileWriteStep::Rename);
-        Options({[](QWidget* sheet) {
-            user::Retype(HostBox(sheet), "new.example");
-            user::Retype(IntervalBox(sheet), "5");
-            user::Tick(Labelled(sheet, kAutomatic));
-            user::ChooseTab(sheet, 1);
-            user::Tick(Labelled(sheet, "FTP"));
-            user::Press(sheet, "OK");
-        }});
-    }
+    // A folder in the lock file's place: no write can take the lock.
+    const fs::path lock = config / ("." + fs::path(Path()).filename().string() + ".lock");
+    fs::remove(lock);
+    ASSERT_TRUE(fs::create_directory(lock));
+    Options({[](QWidget* sheet) {
+        user::Retype(HostBox(sheet), "new.example");
+        user::Retype(IntervalBox(sheet), "5");
+        user::Tick(Labelled(sheet, kAutomatic));
+        user::ChooseTab(sheet, 1);
+        user::Tick(Labelled(sheet, "FTP"));
+        user::Press(sheet, "OK");
+    }});
+    fs::remove(lock);
     setenv("HOME", previousHome.c_str(), 1);
     EXPECT_EQ(File(), before);
     ASSERT_EQ(m_boxes.Boxes().size(), 1u);
     EXPECT_EQ(m_boxes.Boxes()[0].text,
               "Tethrin could not save the settings to ~/" + config.filename().string() + "/" +
                   fs::path(Path()).filename().string() +
-                  ": Input/output error. The settings in force are unchanged.");
+                  ": Is a directory. The settings in force are unchanged.");
     EXPECT_EQ(m_boxes.Boxes()[0].type, MB_OK | MB_ICONEXCLAMATION);
     EXPECT_EQ(AfxGetApp()->GetProfileString(kSectionProperties, kKeyDefaultHost), "old.example");
     EXPECT_EQ(m_dlg->m_nIntervalMs, 30'000u);
