@@ -14,6 +14,7 @@
 #include "app/keepalive_dlg.h"
 #include "winapi/app_main.h"
 #include "winapi/modal_loop.h"
+#include "winapi/modal_loop_testing.h"
 #include "winapi/tray_shell.h"
 #include "winapi/tray_shell_testing.h"
 

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The private-profile calls on real files: defaults, buffers, what a write keeps and makes, links,
+// other processes' changes, racy stamps, the read turns, odd files in the file's place and writes
+// that fail.
 #include "winapi/private_profile.h"
 #include "system/profile_file.h"
 #include "system/profile_file_testing.h"
