@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -323,10 +324,10 @@ TEST_F(OptionsSheet, OkOnTheAdvancedPageStillAppliesTheProperties) {
     EXPECT_EQ(Stored(kSectionAdvanced, kKeyAllServices), "0");
 }
 
-std::vector<bool> Marks(QWidget* sheet) {
-    std::vector<bool> marks;
-    for (const char* box : kServiceBoxes) {
-        marks.push_back(Labelled(sheet, box)->isChecked());
+std::array<bool, kTagServiceCount> Marks(QWidget* sheet) {
+    std::array<bool, kTagServiceCount> marks{};
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        marks[i] = Labelled(sheet, kServiceBoxes[i])->isChecked();
     }
     return marks;
 }
@@ -345,7 +346,7 @@ bool ServiceBoxesEnabled(QWidget* sheet, bool enabled) {
 }
 
 TEST_F(OptionsSheet, AllServicesGreysTheBoxesKeepsTheirMarksAndStoresAllSix) {
-    const std::vector<bool> chosen{true, false, true, false, false, false};  // Echo and FTP
+    const auto chosen = PerService<bool>({true, false, true, false, false, false});  // Echo, FTP
     Options({[&](QWidget* sheet) {
         user::ChooseTab(sheet, 1);
         user::Tick(Labelled(sheet, "FTP"));
@@ -366,7 +367,7 @@ TEST_F(OptionsSheet, AllServicesGreysTheBoxesKeepsTheirMarksAndStoresAllSix) {
     Options({[](QWidget* sheet) {
         user::ChooseTab(sheet, 1);
         EXPECT_TRUE(Labelled(sheet, kAllServices)->isChecked());
-        EXPECT_EQ(Marks(sheet), std::vector<bool>(6, true));
+        EXPECT_EQ(Marks(sheet), PerService<bool>({true, true, true, true, true, true}));
         EXPECT_TRUE(ServiceBoxesEnabled(sheet, false));
         user::Tick(Labelled(sheet, kAllServices));
         EXPECT_TRUE(ProcessEventsUntil([&] { return ServiceBoxesEnabled(sheet, true); }));
@@ -387,11 +388,11 @@ TEST_F(OptionsSheet, AllServicesUncheckedBeforeOkStoresTheMarksAsTheyWere) {
         EXPECT_TRUE(ProcessEventsUntil([&] { return ServiceBoxesEnabled(sheet, false); }));
         user::Tick(Labelled(sheet, kAllServices));
         EXPECT_TRUE(ProcessEventsUntil([&] { return ServiceBoxesEnabled(sheet, true); }));
-        EXPECT_EQ(Marks(sheet), (std::vector<bool>{false, false, false, false, false, true}));
+        EXPECT_EQ(Marks(sheet), PerService<bool>({false, false, false, false, false, true}));
         user::Press(sheet, "OK");
     }});
-    const char* const expected[] = {"0", "0", "0", "0", "0", "1"};
-    for (int i = 0; i < 6; ++i) {
+    const auto expected = PerService<const char*>({"0", "0", "0", "0", "0", "1"});
+    for (int i = 0; i < kTagServiceCount; ++i) {
         EXPECT_EQ(Stored(kSectionAdvanced, kTagServices[i].profileKey), expected[i])
             << kTagServices[i].profileKey;
     }
@@ -402,7 +403,7 @@ TEST_F(OptionsSheet, AServiceKeyOfTwoShowsUncheckedAndIsStoredAsZero) {
     HandEdit("[Advanced]\nFTP=2\nEcho=1\nAll Services=2\n");
     Options({[](QWidget* sheet) {
         user::ChooseTab(sheet, 1);
-        EXPECT_EQ(Marks(sheet), (std::vector<bool>{true, false, false, false, false, false}));
+        EXPECT_EQ(Marks(sheet), PerService<bool>({true, false, false, false, false, false}));
         EXPECT_FALSE(Labelled(sheet, kAllServices)->isChecked());
         user::Press(sheet, "OK");
     }});
