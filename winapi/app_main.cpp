@@ -36,9 +36,6 @@ bool HasDisplay() {
 // and ends with ExitInstance.
 int RunApplication(int argc, char** argv, const TrayBackendMaker& makeTray) {
     QApplication application(argc, argv);
-    const std::unique_ptr<TrayClock> trayClock = MakeSteadyTrayClock();
-    const std::unique_ptr<TrayBackend> tray = makeTray();
-    const TrayShellHost trayShell(*tray, *trayClock);
     InstallTranslations();
     DisplayOpened();
     QApplication::setQuitOnLastWindowClosed(false);
@@ -47,6 +44,9 @@ int RunApplication(int argc, char** argv, const TrayBackendMaker& makeTray) {
     InstallDisplayLost([app] { app->ExitInstance(); });
     BrowserHelpViewer helpViewer;
     HelpViewer* previousViewer = SetHelpViewer(&helpViewer);
+    const std::unique_ptr<TrayClock> trayClock = MakeSteadyTrayClock();
+    const std::unique_ptr<TrayBackend> tray = makeTray();
+    const TrayShellHost trayShell(*tray, *trayClock);
     int exitCode = 0;
     if (app->InitInstance()) {
         exitCode = QApplication::exec();
