@@ -23,7 +23,8 @@ namespace {
 
 constexpr const char* kDesktopFile = "tethrin.desktop";
 
-// The text of --help, before a blank line and the two lines of where things are.
+// The text of --help, before a blank line and the two lines of where things are; %1 is the list
+// of service names --services takes.
 const char* const kUsage = RESOURCE_TEXT(
     "CommandLine",
     "Usage: tethrin [--autostart on|off] [Qt options]\n"
@@ -42,7 +43,7 @@ const char* const kUsage = RESOURCE_TEXT(
     "      --host HOST     check HOST (a name, an IPv4 or an IPv6 address) instead of the\n"
     "                      host in the settings\n"
     "      --services LIST check these services instead of the selected ones, named with\n"
-    "                      commas between: echo,discard,ftp,telnet,smtp,daytime\n"
+    "                      commas between: %1\n"
     "      --timeout SECONDS\n"
     "                      end the check after SECONDS (default 10); a conversation not\n"
     "                      over by then has timed out\n"
@@ -101,6 +102,15 @@ std::string Lowered(std::string_view text) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return lowered;
+}
+
+// What --services takes: every service by the name its port is looked up by, with commas between.
+std::string ServiceNamesList() {
+    std::string list;
+    for (const TagServiceInfo& row : kTagServices) {
+        list += std::string(list.empty() ? "" : ",") + row.portLookupName;
+    }
+    return list;
 }
 
 // The services named, with commas between, by the names their ports are looked up by.
@@ -332,7 +342,7 @@ int Autostart(bool on, std::FILE* out, std::FILE* err) {
 int RunCommandLine(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
     switch (commandLine.action) {
         case CommandLine::Action::Help:
-            Say(out, TranslateText("CommandLine", kUsage));
+            Say(out, FormatText(TranslateText("CommandLine", kUsage), {ServiceNamesList()}));
             Say(out, FormatText(TranslateText("CommandLine", "Settings: %1"),
                                 {AfxGetApp()->ProfilePath()}));
             Say(out, FormatText(TranslateText("CommandLine", "Help page: %1"), {HelpPageLine()}));

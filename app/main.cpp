@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The program's entry: the translations, the command line's own actions, one copy per session,
+// and then the application on the event loop.
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>

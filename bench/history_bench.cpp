@@ -11,7 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "services/tag_services.h"
 #include "system/history_csv.h"
 #include "system/history_file.h"
 
@@ -20,15 +23,20 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono;
 
-const std::vector<std::string_view> kNames = {"echo",   "discard", "ftp",
-                                              "telnet", "smtp",    "daytime"};
+const std::vector<std::string_view> kNames = [] {
+    std::vector<std::string_view> names;
+    for (const TagServiceInfo& each : kTagServices) {
+        names.emplace_back(each.portLookupName);
+    }
+    return names;
+}();
 const WallClock::time_point kNow = sys_days(year(2027) / 1 / 31) + hours(12);
 
 std::vector<MinuteRow> ThirtyDays() {
     std::vector<MinuteRow> rows;
     const MinuteNumber last = MinuteOf(kNow) - 1;
     for (MinuteNumber minute = last - kKeptMinutes + 1; minute <= last; ++minute) {
-        for (std::uint8_t service = 0; service < 6; ++service) {
+        for (std::uint8_t service = 0; service < kTagServiceCount; ++service) {
             const bool failed = (minute + service) % 97 == 0;
             const std::uint32_t us = 20'000 + (minute * 37 + service * 1000) % 15'000;
             rows.push_back(failed ? MinuteRow{.minute = minute,
@@ -124,7 +132,7 @@ void BM_AppendAMinuteOfSix(benchmark::State& state) {
     kept.history().Merge(ThirtyDays());
     WallClock::time_point at = kNow;
     for (auto _ : state) {
-        for (int service = 0; service < 6; ++service) {
+        for (int service = 0; service < kTagServiceCount; ++service) {
             kept.history().Add(service, at, true, 0, microseconds(21'000));
         }
         at += minutes(1);

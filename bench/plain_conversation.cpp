@@ -9,6 +9,7 @@
 
 #include "services/tag_services.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/per_service.h"
 
 bool PlainConversation(const Conversation& conversation, std::uint16_t port) {
     servent entry{};
@@ -52,21 +53,17 @@ bool PlainConversation(const Conversation& conversation, std::uint16_t port) {
 }
 
 LoopbackServer::Script WellPlayedServer(TagService service) {
-    switch (service) {
-        case Echo:
-            return EchoPayload;
-        case Discard:
-            return [](ServerSide&) {};
-        case Ftp:
-        case Smtp:
-            return [](ServerSide& side) { side.Send("220 ready\r\n"); };
-        case Telnet:
-            return [](ServerSide& side) { side.Send("\xff\xfd\x18\xff\xfd\x20"); };
-        case TimeServer:
-            return [](ServerSide& side) {
-                side.Send("Mon Jan  1 00:00:00 2024\r\n");
-                side.CloseSending();
-            };
-    }
-    return {};
+    const auto greeting = [](ServerSide& side) { side.Send("220 ready\r\n"); };
+    const auto played = PerService<LoopbackServer::Script>({
+        EchoPayload,
+        [](ServerSide&) {},
+        greeting,
+        [](ServerSide& side) { side.Send("\xff\xfd\x18\xff\xfd\x20"); },
+        greeting,
+        [](ServerSide& side) {
+            side.Send("Mon Jan  1 00:00:00 2024\r\n");
+            side.CloseSending();
+        },
+    });
+    return played[static_cast<std::size_t>(service)];
 }

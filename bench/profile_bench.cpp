@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "services/tag_services.h"
 #include "system/profile_file.h"
 #include "system/profile_text.h"
 #include "winapi/private_profile.h"
@@ -125,8 +126,8 @@ void WriteAnOk(const char* path, bool flip) {
     }
     WritePrivateProfileString("Properties", "Interval", flip ? "60" : "90", path);
     WritePrivateProfileString("Properties", "Automatic", "1", path);
-    for (const char* service : {"Echo", "Discard", "FTP", "Telnet", "SMTP", "Time Server"}) {
-        WritePrivateProfileString("Advanced", service, flip ? "1" : "0", path);
+    for (const TagServiceInfo& service : kTagServices) {
+        WritePrivateProfileString("Advanced", service.profileKey, flip ? "1" : "0", path);
     }
     WritePrivateProfileString("Advanced", "All Services", "0", path);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/options_prop_page2.h"
 
+#include <array>
+
 #include "res/resource.h"
 #include "services/tag_services.h"
 #include "settings/profile_keys.h"
@@ -11,8 +13,9 @@ COptionsPropPage2::COptionsPropPage2() : CPropertyPage(IDD_ADVANCED) {}
 COptionsPropPage2::~COptionsPropPage2() = default;
 
 CButton* COptionsPropPage2::ServiceBoxes(int service) {
-    CButton* const boxes[kTagServiceCount] = {&m_chkEcho,   &m_chkDiscard, &m_chkFtp,
-                                              &m_chkTelnet, &m_chkSmtp,    &m_chkTimeServer};
+    const auto boxes = std::to_array<CButton*>(
+        {&m_chkEcho, &m_chkDiscard, &m_chkFtp, &m_chkTelnet, &m_chkSmtp, &m_chkTimeServer});
+    static_assert(std::tuple_size_v<decltype(boxes)> == kTagServiceCount, "a box per service");
     return boxes[service];
 }
 

@@ -1,31 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/file_replace.h"
 
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <utility>
 
 #include "system/file_descriptor.h"
-#include "system/file_replace_testing.h"
 #include "system/file_write.h"
 
 namespace {
-
-constexpr int kNoFailure = -1;
-std::atomic<int> g_failingStep{kNoFailure};
-
-// True, with errno set, where a test has made this step of a write fail.
-bool FailsHere(FileWriteStep step) {
-    if (g_failingStep.load(std::memory_order_relaxed) != static_cast<int>(step)) {
-        return false;
-    }
-    errno = EIO;
-    return true;
-}
 
 // The kernel's rule for links in shared folders, applied everywhere: only a link of the writer's
 // own or of root says where the writer's data goes.
@@ -64,18 +49,16 @@ std::string Beside(const std::string& target, const char* suffix) {
 // Holds the lock that serialises writes to the target across processes until it goes; the
 // kernel releases it however the process ends. The lock file is empty and stays. Invalid, with
 // errno set, when it cannot be had.
-FileDescriptor LockWrites(const std::string& target, const std::string& folder) {
+FileDescriptor LockWrites(const std::string& target, const std::string& folder,
+                          const FileOperations& files) {
     FileDescriptor lock(::open(Beside(target, ".lock").c_str(),
                                O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600));
     if (!lock.valid()) {
         return lock;
     }
     GiveToFoldersOwner(lock.get(), folder);
-    if (FailsHere(FileWriteStep::Lock)) {
-        return FileDescriptor(-1);
-    }
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        if (::flock(lock.get(), LOCK_EX) == 0) {
+        if (files.Lock(lock.get()) == 0) {
             return lock;
         }
         if (errno != EINTR) {
@@ -90,19 +73,19 @@ FileDescriptor LockWrites(const std::string& target, const std::string& folder) 
 // Removed again unless it was renamed into place.
 class TemporaryFile {
 public:
-    TemporaryFile(const std::string& target, mode_t mode) : m_path(Beside(target, ".new")) {
-        if (FailsHere(FileWriteStep::Create) ||
-            (::unlink(m_path.c_str()) != 0 && errno != ENOENT)) {
+    TemporaryFile(const std::string& target, mode_t mode, const FileOperations& files)
+        : m_path(Beside(target, ".new")), m_files(files) {
+        if (::unlink(m_path.c_str()) != 0 && errno != ENOENT) {
             m_error = errno;
             return;
         }
-        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+        m_fd = m_files.Create(m_path, mode);
         m_error = m_fd >= 0 ? 0 : errno;
         m_created = m_fd >= 0;
     }
     ~TemporaryFile() {
         if (m_fd >= 0) {
-            ::close(m_fd);
+            m_files.Close(m_fd);
         }
         if (m_created && !m_renamed) {
             ::unlink(m_path.c_str());
@@ -119,17 +102,14 @@ public:
     // failed sync is never followed by the rename.
     int Commit(const std::string& target) {
         const int fd = std::exchange(m_fd, -1);
-        int error = FailsHere(FileWriteStep::Sync) || ::fsync(fd) != 0 ? errno : 0;
-        if (::close(fd) != 0 && error == 0) {
-            error = errno;
-        }
-        if (error == 0 && FailsHere(FileWriteStep::Close)) {
+        int error = m_files.Sync(fd) != 0 ? errno : 0;
+        if (m_files.Close(fd) != 0 && error == 0) {
             error = errno;
         }
         if (error != 0) {
             return error;
         }
-        if (FailsHere(FileWriteStep::Rename) || ::rename(m_path.c_str(), target.c_str()) != 0) {
+        if (m_files.Rename(m_path, target) != 0) {
             return errno;
         }
         m_renamed = true;
@@ -138,6 +118,7 @@ public:
 
 private:
     std::string m_path;
+    const FileOperations& m_files;
     int m_fd = -1;
     int m_error = 0;
     bool m_created = false;
@@ -169,7 +150,7 @@ int ReadTarget(const std::string& target, std::string* text, struct stat& st) {
 
 // `edit` is given the file's old text when `readOld`, else the empty text.
 int Replace(const std::string& path, bool readOld,
-            const std::function<void(std::string& text)>& edit) {
+            const std::function<void(std::string& text)>& edit, const FileOperations& files) {
     std::string target = path;
     if (const int error = ResolveLinks(target); error != 0) {
         return error;
@@ -179,7 +160,7 @@ int Replace(const std::string& path, bool readOld,
     if (!MakeFolders(folder, 0700)) {
         return errno;
     }
-    const FileDescriptor lock = LockWrites(target, folder);
+    const FileDescriptor lock = LockWrites(target, folder, files);
     if (!lock.valid()) {
         return errno;
     }
@@ -192,7 +173,7 @@ int Replace(const std::string& path, bool readOld,
     }
     const bool exists = readError == 0;
 
-    TemporaryFile temporary(target, exists ? 0600 : 0666);
+    TemporaryFile temporary(target, exists ? 0600 : 0666, files);
     if (temporary.fd() < 0) {
         return temporary.error();
     }
@@ -208,33 +189,29 @@ int Replace(const std::string& path, bool readOld,
         GiveToFoldersOwner(temporary.fd(), folder);
     }
     edit(text);
-    if (FailsHere(FileWriteStep::Write) || !WriteAll(temporary.fd(), text)) {
+    if (!files.Write(temporary.fd(), text)) {
         return errno;
     }
     if (const int error = temporary.Commit(target); error != 0) {
         return error;
     }
     const FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // So that the rename survives a crash; nothing to report if not, the new file is in place.
     if (folderFd.valid()) {
-        ::fsync(folderFd.get());  // the rename itself survives a crash; nothing to report if not
+        files.Sync(folderFd.get());
     }
     return 0;
 }
 
 }  // namespace
 
-int ReplaceFileText(const std::string& path, const std::function<void(std::string& text)>& edit) {
-    return Replace(path, true, edit);
+int ReplaceFileText(const std::string& path, const std::function<void(std::string& text)>& edit,
+                    const FileOperations& files) {
+    return Replace(path, true, edit, files);
 }
 
-int ReplaceFileWith(const std::string& path, const std::function<std::string()>& make) {
-    return Replace(path, false, [&make](std::string& text) { text = make(); });
-}
-
-ScopedFileWriteFailure::ScopedFileWriteFailure(FileWriteStep step) {
-    g_failingStep.store(static_cast<int>(step));
-}
-
-ScopedFileWriteFailure::~ScopedFileWriteFailure() {
-    g_failingStep.store(kNoFailure);
+int ReplaceFileWith(const std::string& path, const std::function<std::string()>& make,
+                    const FileOperations& files) {
+    return Replace(
+        path, false, [&make](std::string& text) { text = make(); }, files);
 }

@@ -201,10 +201,11 @@ thread_local ProfileReadTurn* t_turn = nullptr;
 
 // One writer of this process at a time, so the cache learns of each write in turn; the lock file
 // keeps other processes' writers out. 0, or why the file could not be replaced.
-int Store(const std::string& path, const std::vector<ProfileEdit>& edits) {
+int Store(const std::string& path, const std::vector<ProfileEdit>& edits,
+          const FileOperations& files) {
     static std::mutex writeLock;
     std::lock_guard guard(writeLock);
-    const int error = ReplaceProfileFile(path, edits);
+    const int error = ReplaceProfileFile(path, edits, files);
     Cache().ForgetAll();
     return error;
 }
@@ -254,7 +255,8 @@ ProfileChange* ProfileChange::Current() {
     return t_current;
 }
 
-ProfileChange::ProfileChange() : m_pPrevious(std::exchange(t_current, this)) {}
+ProfileChange::ProfileChange(const FileOperations& files)
+    : m_operations(files), m_pPrevious(std::exchange(t_current, this)) {}
 
 ProfileChange::~ProfileChange() {
     t_current = m_pPrevious;
@@ -288,7 +290,7 @@ const std::string* ProfileChange::Pending(const char* path, std::string_view sec
 bool ProfileChange::Commit(ProfileSaveFailure* failure) {
     std::vector<PendingFile> files = std::exchange(m_files, {});
     for (const PendingFile& file : files) {
-        if (const int error = Store(file.path, file.edits); error != 0) {
+        if (const int error = Store(file.path, file.edits, m_operations); error != 0) {
             if (failure != nullptr) {
                 *failure = {file.path, error};
             }
@@ -321,7 +323,7 @@ bool WriteProfileValue(const char* path, std::string_view section, std::string_v
         change->Queue(path, std::move(edit));
         return true;
     }
-    return Store(path, {std::move(edit)}) == 0;
+    return Store(path, {std::move(edit)}, SystemFileOperations()) == 0;
 }
 
 ScopedProfileClockStep::ScopedProfileClockStep(long long nanoseconds) {

@@ -38,10 +38,10 @@ struct ProfileSaveFailure {
 // Groups the calling thread's writes while it lives, so that a choice of several keys is stored
 // whole or not at all: Commit stores them as one replacement of each file, every key merged into
 // the file as it is on disk then, so that a key another process wrote meanwhile is kept. What
-// is not committed is dropped.
+// is not committed is dropped. Each file is replaced through `files`.
 class ProfileChange {
 public:
-    ProfileChange();
+    explicit ProfileChange(const FileOperations& files = SystemFileOperations());
     ~ProfileChange();
     ProfileChange(const ProfileChange&) = delete;
     ProfileChange& operator=(const ProfileChange&) = delete;
@@ -64,6 +64,7 @@ private:
         std::vector<ProfileEdit> edits;
     };
     std::vector<PendingFile> m_files;  // in the order of their first write
+    const FileOperations& m_operations;
     ProfileChange* m_pPrevious;
 };
 

@@ -13,12 +13,16 @@ std::atomic<unsigned long long> g_replacements{0};
 
 }  // namespace
 
-int ReplaceProfileFile(const std::string& path, const std::vector<ProfileEdit>& edits) {
-    const int error = ReplaceFileText(path, [&edits](std::string& text) {
-        for (const ProfileEdit& edit : edits) {
-            text = SetProfileValue(text, edit.section, edit.key, edit.value);
-        }
-    });
+int ReplaceProfileFile(const std::string& path, const std::vector<ProfileEdit>& edits,
+                       const FileOperations& files) {
+    const int error = ReplaceFileText(
+        path,
+        [&edits](std::string& text) {
+            for (const ProfileEdit& edit : edits) {
+                text = SetProfileValue(text, edit.section, edit.key, edit.value);
+            }
+        },
+        files);
     if (error == 0) {
         g_replacements.fetch_add(1, std::memory_order_relaxed);
     }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "system/file_operations.h"
+
 struct ProfileEdit {
     std::string section;
     std::string key;
@@ -15,10 +17,11 @@ struct ProfileEdit {
 
 // Each edit sets section/key to value, in order, on the text the file holds when the lock is
 // had. Creates the folder, the file, the section and the key as needed: one lock, one new file,
-// one fsync of it and one of its folder, one rename. 0, or the errno of the step that failed,
-// with the file as it was.
+// one fsync of it and one of its folder, one rename, each made through `files`. 0, or the errno
+// of the step that failed, with the file as it was.
 //
 // A symbolic link in the file's place is followed only when it belongs to the writer or to
 // root; another user's link is refused with EACCES. Run as root in another user's folder, every
 // file made there (the lock, the new file, so the settings file) is that user's.
-int ReplaceProfileFile(const std::string& path, const std::vector<ProfileEdit>& edits);
+int ReplaceProfileFile(const std::string& path, const std::vector<ProfileEdit>& edits,
+                       const FileOperations& files = SystemFileOperations());

@@ -11,8 +11,10 @@
 #include "system/qt_options.h"
 #include "system/quit_signals.h"
 #include "system/translations.h"
+#include "winapi/app_main_testing.h"
 #include "winapi/help_viewer.h"
 #include "winapi/resource_text.h"
+#include "winapi/tray_shell_host.h"
 #include "winapi/win_app.h"
 #include "winapi/win_thread.h"
 
@@ -30,8 +32,9 @@ bool HasDisplay() {
     std::_Exit(exitCode);
 }
 
-// Creates the QApplication, runs InitInstance and the loop, and ends with ExitInstance.
-int RunApplication(int argc, char** argv) {
+// Creates the QApplication and the tray the icons are shown in, runs InitInstance and the loop,
+// and ends with ExitInstance.
+int RunApplication(int argc, char** argv, const TrayBackendMaker& makeTray) {
     QApplication application(argc, argv);
     InstallTranslations();
     DisplayOpened();
@@ -41,6 +44,9 @@ int RunApplication(int argc, char** argv) {
     InstallDisplayLost([app] { app->ExitInstance(); });
     BrowserHelpViewer helpViewer;
     HelpViewer* previousViewer = SetHelpViewer(&helpViewer);
+    const std::unique_ptr<TrayClock> trayClock = MakeSteadyTrayClock();
+    const std::unique_ptr<TrayBackend> tray = makeTray();
+    const TrayShellHost trayShell(*tray, *trayClock);
     int exitCode = 0;
     if (app->InitInstance()) {
         exitCode = QApplication::exec();
@@ -60,6 +66,10 @@ int RunApplication(int argc, char** argv) {
 }  // namespace
 
 int AfxWinMain(int argc, char** argv) {
+    return AfxWinMainWithTray(argc, argv, MakeDesktopTrayBackend);
+}
+
+int AfxWinMainWithTray(int argc, char** argv, const TrayBackendMaker& makeTray) {
     CatchQuitSignals();
     WatchDisplayConnection("tethrin");
     // A platform or a display the user names is Qt's to use, with no fallback of ours.
@@ -72,7 +82,7 @@ int AfxWinMain(int argc, char** argv) {
                                    "window on Qt's offscreen platform")
                          .c_str());
     }
-    const int exitCode = RunApplication(argc, argv);
+    const int exitCode = RunApplication(argc, argv, makeTray);
     if (AnyThreadEndedByForce()) {
         // A thread that would not end may still be running in anything static destruction frees.
         EndNow(exitCode);

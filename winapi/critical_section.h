@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// CCriticalSection: the lock that guards each worker's busy flag, a plain mutex held for one read
+// or write.
 #pragma once
 
 #include <mutex>

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "winapi/modal_loop_testing.h"
+
 namespace {
 
 std::vector<ModalLoop*>& Loops() {

@@ -24,8 +24,6 @@ private:
     std::function<void()> m_cancel;
 };
 
-bool InModalLoop();
-
 // Main thread. Runs `then` at once when no modal loop runs; otherwise cancels them all and runs
 // it once the handlers that ran them have returned.
 void AfterModalLoops(std::function<void()> then);

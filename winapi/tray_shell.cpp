@@ -7,12 +7,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "system/change_throttle.h"
 #include "system/desktop_tray.h"
 #include "winapi/menu.h"
 #include "winapi/post_message.h"
-#include "winapi/tray_shell_testing.h"
+#include "winapi/tray_shell_host.h"
 
 namespace {
 
@@ -63,11 +64,6 @@ private:
     std::map<TrayIconKey, std::unique_ptr<Alarm>> m_alarms;
 };
 
-TrayBackend* installedBackend = nullptr;
-TrayClock* installedClock = nullptr;
-std::map<TrayIconKey, TrayIcon> icons;
-std::map<TrayIconKey, std::vector<TrayMenuItem>> menus;
-
 UINT MouseMessage(TrayClick click) {
     switch (click) {
         case TrayClick::Left:
@@ -112,58 +108,58 @@ private:
     DesktopTray m_tray;
 };
 
-TrayBackend& Backend() {
-    if (installedBackend != nullptr) {
-        return *installedBackend;
-    }
-    static auto* desktop = new DesktopTrayBackend;  // lives as long as the desktop's icons
-    return *desktop;
-}
+}  // namespace
 
-TrayClock& Clock() {
-    if (installedClock != nullptr) {
-        return *installedClock;
-    }
-    static auto* steady = new SteadyTrayClock;  // lives as long as the icons' timers
-    return *steady;
-}
+struct TrayShellHost::Shell {
+    TrayBackend& backend;
+    TrayClock& clock;
+    std::map<TrayIconKey, TrayIcon> icons;
+    std::map<TrayIconKey, std::vector<TrayMenuItem>> menus;
+};
+
+namespace {
+
+using Shell = TrayShellHost::Shell;
+
+// The host's that lives now, or the one made last of those that do.
+Shell* current = nullptr;
 
 CString Tip(const NOTIFYICONDATA& record) {
     return CString(record.szTip, strnlen(record.szTip, sizeof record.szTip));
 }
 
-void PassHeld(TrayIconKey key);
+void PassHeld(Shell& shell, TrayIconKey key);
 
 // The clock wakes the icon up when its held look is due, and not while it holds none.
-void WakeForHeld(TrayIconKey key, TrayIcon& icon) {
+void WakeForHeld(Shell& shell, TrayIconKey key, TrayIcon& icon) {
     const std::optional<TrayClock::time_point> deadline = icon.throttle.Deadline();
     if (deadline == icon.wakeAt) {
         return;
     }
     icon.wakeAt = deadline;
     if (deadline) {
-        Clock().WakeAt(key, *deadline, [key] { PassHeld(key); });
+        shell.clock.WakeAt(key, *deadline, [&shell, key] { PassHeld(shell, key); });
     } else {
-        Clock().Cancel(key);
+        shell.clock.Cancel(key);
     }
 }
 
 // The held look, when its time has come.
-void PassHeld(TrayIconKey key) {
-    auto it = icons.find(key);
-    if (it == icons.end()) {
+void PassHeld(Shell& shell, TrayIconKey key) {
+    auto it = shell.icons.find(key);
+    if (it == shell.icons.end()) {
         return;
     }
     TrayIcon& icon = it->second;
     icon.wakeAt.reset();
-    if (auto look = icon.throttle.Due(Clock().Now())) {
-        Backend().Change(key, *look);
+    if (auto look = icon.throttle.Due(shell.clock.Now())) {
+        shell.backend.Change(key, *look);
     }
-    WakeForHeld(key, icon);
+    WakeForHeld(shell, key, icon);
 }
 
-BOOL Add(TrayIconKey key, const NOTIFYICONDATA& record) {
-    if (icons.contains(key)) {
+BOOL Add(Shell& shell, TrayIconKey key, const NOTIFYICONDATA& record) {
+    if (shell.icons.contains(key)) {
         return FALSE;
     }
     TrayLook look;
@@ -174,21 +170,22 @@ BOOL Add(TrayIconKey key, const NOTIFYICONDATA& record) {
         look.tip = Tip(record);
     }
     TrayIcon& stored =
-        icons
-            .emplace(key,
-                     TrayIcon{(record.uFlags & NIF_MESSAGE) != 0 ? record.uCallbackMessage : 0,
-                              look, ChangeThrottle(Backend().ChangePeriod(), look, Clock().Now())})
+        shell.icons
+            .emplace(
+                key,
+                TrayIcon{(record.uFlags & NIF_MESSAGE) != 0 ? record.uCallbackMessage : 0, look,
+                         ChangeThrottle(shell.backend.ChangePeriod(), look, shell.clock.Now())})
             .first->second;
-    if (auto menu = menus.find(key); menu != menus.end()) {
-        Backend().SetMenu(key, menu->second);
+    if (auto menu = shell.menus.find(key); menu != shell.menus.end()) {
+        shell.backend.SetMenu(key, menu->second);
     }
-    stored.added = Backend().Add(key, look);
+    stored.added = shell.backend.Add(key, look);
     return stored.added ? TRUE : FALSE;
 }
 
-BOOL Modify(TrayIconKey key, const NOTIFYICONDATA& record) {
-    auto it = icons.find(key);
-    if (it == icons.end()) {
+BOOL Modify(Shell& shell, TrayIconKey key, const NOTIFYICONDATA& record) {
+    auto it = shell.icons.find(key);
+    if (it == shell.icons.end()) {
         return FALSE;
     }
     TrayIcon& icon = it->second;
@@ -201,40 +198,40 @@ BOOL Modify(TrayIconKey key, const NOTIFYICONDATA& record) {
     if ((record.uFlags & NIF_TIP) != 0) {
         icon.look.tip = Tip(record);
     }
-    if (auto look = icon.throttle.Offer(icon.look, Clock().Now())) {
-        Backend().Change(key, *look);
+    if (auto look = icon.throttle.Offer(icon.look, shell.clock.Now())) {
+        shell.backend.Change(key, *look);
     }
-    WakeForHeld(key, icon);
+    WakeForHeld(shell, key, icon);
     return TRUE;
 }
 
-BOOL Delete(TrayIconKey key) {
-    auto it = icons.find(key);
-    if (it == icons.end()) {
+BOOL Delete(Shell& shell, TrayIconKey key) {
+    auto it = shell.icons.find(key);
+    if (it == shell.icons.end()) {
         return FALSE;
     }
     if (it->second.wakeAt) {
-        Clock().Cancel(key);
+        shell.clock.Cancel(key);
     }
-    icons.erase(it);
-    Backend().Remove(key);
+    shell.icons.erase(it);
+    shell.backend.Remove(key);
     return TRUE;
 }
 
 }  // namespace
 
 BOOL Shell_NotifyIcon(DWORD dwMessage, NOTIFYICONDATA* pnid) {
-    if (pnid == nullptr || pnid->cbSize != sizeof(NOTIFYICONDATA)) {
+    if (current == nullptr || pnid == nullptr || pnid->cbSize != sizeof(NOTIFYICONDATA)) {
         return FALSE;
     }
     const TrayIconKey key{pnid->hWnd, pnid->uID};
     switch (dwMessage) {
         case NIM_ADD:
-            return Add(key, *pnid);
+            return Add(*current, key, *pnid);
         case NIM_MODIFY:
-            return Modify(key, *pnid);
+            return Modify(*current, key, *pnid);
         case NIM_DELETE:
-            return Delete(key);
+            return Delete(*current, key);
         default:
             return FALSE;
     }
@@ -242,7 +239,7 @@ BOOL Shell_NotifyIcon(DWORD dwMessage, NOTIFYICONDATA* pnid) {
 
 BOOL Shell_SetNotifyIconMenu(HWND hWnd, UINT uID, UINT nIDResource, int nPos) {
     CMenu menu;
-    if (!menu.LoadMenu(nIDResource) || menu.GetSubMenu(nPos) == nullptr) {
+    if (current == nullptr || !menu.LoadMenu(nIDResource) || menu.GetSubMenu(nPos) == nullptr) {
         return FALSE;
     }
     std::vector<TrayMenuItem> items;
@@ -250,52 +247,60 @@ BOOL Shell_SetNotifyIconMenu(HWND hWnd, UINT uID, UINT nIDResource, int nPos) {
         items.push_back(TrayMenuItem{item.id, item.text});
     }
     const TrayIconKey key{hWnd, uID};
-    menus[key] = items;
-    if (icons.contains(key)) {
-        Backend().SetMenu(key, items);
+    current->menus[key] = items;
+    if (current->icons.contains(key)) {
+        current->backend.SetMenu(key, items);
     }
     return TRUE;
 }
 
-TrayBackend* SetTrayBackend(TrayBackend* backend) {
-    for (const auto& [key, icon] : icons) {
+TrayShellHost::TrayShellHost(TrayBackend& backend, TrayClock& clock)
+    : m_shell(std::make_unique<Shell>(Shell{backend, clock, {}, {}})),
+      m_pPrevious(std::exchange(current, m_shell.get())) {}
+
+TrayShellHost::~TrayShellHost() {
+    for (const auto& [key, icon] : m_shell->icons) {
         if (icon.wakeAt) {
-            Clock().Cancel(key);
+            m_shell->clock.Cancel(key);
         }
-        Backend().Remove(key);
+        m_shell->backend.Remove(key);
     }
-    icons.clear();
-    menus.clear();
-    TrayBackend* previous = installedBackend;
-    installedBackend = backend;
-    return previous;
+    current = m_pPrevious;
 }
 
-TrayClock* SetTrayClock(TrayClock* clock) {
-    TrayClock* previous = installedClock;
-    installedClock = clock;
-    return previous;
+std::unique_ptr<TrayBackend> MakeDesktopTrayBackend() {
+    return std::make_unique<DesktopTrayBackend>();
+}
+
+std::unique_ptr<TrayClock> MakeSteadyTrayClock() {
+    return std::make_unique<SteadyTrayClock>();
 }
 
 void TrayIconMouse(TrayIconKey key, UINT mouseMessage) {
-    auto it = icons.find(key);
-    if (it == icons.end() || it->second.callbackMessage == 0) {
+    if (current == nullptr) {
+        return;
+    }
+    auto it = current->icons.find(key);
+    if (it == current->icons.end() || it->second.callbackMessage == 0) {
         return;
     }
     PostMessage(key.hWnd, it->second.callbackMessage, key.uID, static_cast<LPARAM>(mouseMessage));
 }
 
 void TrayIconMenuChoice(TrayIconKey key, UINT id) {
-    if (icons.contains(key) && id != 0) {
+    if (current != nullptr && current->icons.contains(key) && id != 0) {
         PostMessage(key.hWnd, WM_COMMAND, id, 0);
     }
 }
 
 void TrayHostChanged(bool available) {
+    if (current == nullptr) {
+        return;
+    }
     std::vector<HWND> windows;
-    for (auto& [key, icon] : icons) {
+    for (auto& [key, icon] : current->icons) {
         if (available && !icon.added) {
-            icon.added = Backend().Add(key, icon.look);
+            icon.added = current->backend.Add(key, icon.look);
         } else if (!available) {
             icon.added = false;
         }

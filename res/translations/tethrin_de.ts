@@ -100,7 +100,7 @@ conversations with standard services on one host. It lives in the notification a
       --host HOST     check HOST (a name, an IPv4 or an IPv6 address) instead of the
                       host in the settings
       --services LIST check these services instead of the selected ones, named with
-                      commas between: echo,discard,ftp,telnet,smtp,daytime
+                      commas between: %1
       --timeout SECONDS
                       end the check after SECONDS (default 10); a conversation not
                       over by then has timed out
@@ -130,7 +130,7 @@ mit Standarddiensten auf einem Host. Es lebt im Infobereich der Kontrollleiste.
       --host HOST     HOST prüfen (einen Namen, eine IPv4- oder IPv6-Adresse) statt
                       des Hosts aus den Einstellungen
       --services LISTE diese Dienste statt der ausgewählten prüfen, durch Kommas
-                      getrennt: echo,discard,ftp,telnet,smtp,daytime
+                      getrennt: %1
       --timeout SEKUNDEN
                       die Prüfung nach SEKUNDEN beenden (Vorgabe 10); ein Gespräch,
                       das bis dahin nicht beendet ist, gilt als abgelaufen

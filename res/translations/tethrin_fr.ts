@@ -100,7 +100,7 @@ conversations with standard services on one host. It lives in the notification a
       --host HOST     check HOST (a name, an IPv4 or an IPv6 address) instead of the
                       host in the settings
       --services LIST check these services instead of the selected ones, named with
-                      commas between: echo,discard,ftp,telnet,smtp,daytime
+                      commas between: %1
       --timeout SECONDS
                       end the check after SECONDS (default 10); a conversation not
                       over by then has timed out
@@ -130,7 +130,7 @@ conversations avec des services standard d&apos;un hôte. Il vit dans la zone de
       --host HÔTE     vérifier HÔTE (un nom, une adresse IPv4 ou IPv6) au lieu de
                       l&apos;hôte des réglages
       --services LISTE vérifier ces services au lieu des services sélectionnés, séparés
-                      par des virgules : echo,discard,ftp,telnet,smtp,daytime
+                      par des virgules : %1
       --timeout SECONDES
                       terminer la vérification après SECONDES (10 par défaut) ; une
                       conversation encore en cours est alors expirée

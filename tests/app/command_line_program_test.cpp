@@ -57,6 +57,9 @@ TEST_F(ProgramCommandLine, HelpAndVersionAnswerOnStandardOutputAndEnd) {
         << help.out;
     EXPECT_NE(help.out.find("Settings: " + m_home + "/tethrin.INI\n"), std::string::npos)
         << help.out;
+    EXPECT_NE(help.out.find("commas between: echo,discard,ftp,telnet,smtp,daytime\n"),
+              std::string::npos)
+        << help.out;
     EXPECT_EQ(help.err, "");
 
     const Ended version = Run({"--version"});

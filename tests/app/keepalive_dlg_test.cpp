@@ -34,6 +34,7 @@
 #include "tests/probes/probe_harness.h"
 #include "tests/support/file_text.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/per_service.h"
 #include "tests/support/process_events.h"
 #include "tests/support/qt_messages.h"
 #include "tests/support/recording_tray.h"
@@ -51,8 +52,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const char* const kServiceNames[kTagServiceCount] = {"echo",   "discard", "ftp",
-                                                     "telnet", "smtp",    "daytime"};
+const char* PortName(int service) {
+    return kTagServices[service].portLookupName;
+}
 
 // Every service answers with the echo: FTP's and SMTP's "012" is not "220" but still an answer.
 constexpr auto Answer = EchoPayload;
@@ -117,7 +119,7 @@ protected:
         std::map<std::string, std::uint16_t> ports;
         for (int i = 0; i < kTagServiceCount; ++i) {
             m_servers[i] = std::make_unique<LoopbackServer>(i == Echo ? echo : Answer);
-            ports[kServiceNames[i]] = m_servers[i]->Port();
+            ports[PortName(i)] = m_servers[i]->Port();
         }
         m_services = std::make_unique<TestServices>(ports);
     }
@@ -178,7 +180,7 @@ TEST_F(MainWindow, ManualModeStartsSixIdleWorkersAndNoTimers) {
     EXPECT_EQ(m_dlg->m_nIntervalMs, 60000u);  // nothing stored: 60 s
     ProcessEventsFor(300ms);
     for (int i = 0; i < kTagServiceCount; ++i) {
-        EXPECT_EQ(Contacts(i), 0u) << kServiceNames[i];
+        EXPECT_EQ(Contacts(i), 0u) << PortName(i);
     }
     EXPECT_LT(Exit(), 1s);  // idle workers end at once: nobody is ended by force
 }
@@ -195,7 +197,7 @@ TEST_F(MainWindow, AutomaticModeProbesOnlyEchoOnceWhenNothingIsSelected) {
     EXPECT_EQ(m_dlg->m_nStartTimer, 0u);  // the start timer ticked once and is gone
     EXPECT_EQ(Contacts(Echo), 1u);
     for (int i = Discard; i < kTagServiceCount; ++i) {
-        EXPECT_EQ(Contacts(i), 0u) << kServiceNames[i];
+        EXPECT_EQ(Contacts(i), 0u) << PortName(i);
     }
     ASSERT_TRUE(ProcessEventsUntil([&] { return m_dlg->m_nLastOutcome[Echo] == 1; }));
     EXPECT_EQ(m_dlg->m_stStatus[Echo].GetWindowText(), "Echo Service: Connected");
@@ -278,8 +280,8 @@ TEST_F(MainWindow, ExitEndsAWorkerBlockedOnASilentServerAfterThreeSeconds) {
     EXPECT_EQ(seen.intervalTimer, 0u);
     // Every worker is gone; only the one still running was ended by force, with 259.
     for (int i = 0; i < kTagServiceCount; ++i) {
-        EXPECT_TRUE(seen.ended[i]) << kServiceNames[i];
-        EXPECT_EQ(seen.exitCode[i], i == Echo ? STILL_ACTIVE : 0u) << kServiceNames[i];
+        EXPECT_TRUE(seen.ended[i]) << PortName(i);
+        EXPECT_EQ(seen.exitCode[i], i == Echo ? STILL_ACTIVE : 0u) << PortName(i);
     }
     // The forced end released the probe's socket: the server saw the connection end.
     EXPECT_EQ(m_servers[Echo]->Finished(1, 2s).size(), 1u);
@@ -408,14 +410,14 @@ Step HostSetting(const char* host) {
     return {Step::Host, 0, 0, host};
 }
 
-constexpr Line kNotSelected[kTagServiceCount] = {
+constexpr auto kNotSelected = PerService<Line>({
     {"Echo Service: Service not selected", Picture::NotSelected},
     {"Discard Service: Service not selected", Picture::NotSelected},
     {"FTP Service: Service not selected", Picture::NotSelected},
     {"Telnet Service: Service not selected", Picture::NotSelected},
     {"SMTP Service: Service not selected", Picture::NotSelected},
     {"Time Server Service: Service not selected", Picture::NotSelected},
-};
+});
 constexpr Line kEmpty{"", Picture::None};
 
 struct StatusCase {
@@ -435,12 +437,10 @@ void PrintTo(const StatusCase& c, std::ostream* out) {
 }
 
 // The initial content: Echo's line as the template has it, the others blank.
-constexpr std::array<Line, kTagServiceCount> kInitial{
-    kNotSelected[Echo], kEmpty, kEmpty, kEmpty, kEmpty, kEmpty};
+constexpr auto kInitial =
+    PerService<Line>({kNotSelected[Echo], kEmpty, kEmpty, kEmpty, kEmpty, kEmpty});
 // Status with nothing stored: Echo is selected by default and keeps its line, the rest are marked.
-constexpr std::array<Line, kTagServiceCount> kAfterDefaultStatus{
-    kNotSelected[Echo],   kNotSelected[Discard], kNotSelected[Ftp],
-    kNotSelected[Telnet], kNotSelected[Smtp],    kNotSelected[TimeServer]};
+constexpr std::array<Line, kTagServiceCount> kAfterDefaultStatus = kNotSelected;
 constexpr Line kEchoConnected{"Echo Service: Connected", Picture::Connected};
 
 std::array<Line, kTagServiceCount> With(std::array<Line, kTagServiceCount> lines, int service,
@@ -449,8 +449,13 @@ std::array<Line, kTagServiceCount> With(std::array<Line, kTagServiceCount> lines
     return lines;
 }
 
-const std::vector<std::pair<int, int>> kAllSelected{{Echo, 1},   {Discard, 1}, {Ftp, 1},
-                                                    {Telnet, 1}, {Smtp, 1},    {TimeServer, 1}};
+const std::vector<std::pair<int, int>> kAllSelected = [] {
+    std::vector<std::pair<int, int>> keys;
+    for (const TagServiceInfo& each : kTagServices) {
+        keys.emplace_back(each.service, 1);
+    }
+    return keys;
+}();
 
 const StatusCase kStatusCases[] = {
     {"before any result", "gateway.test", {}, {}, "Host:", kInitial, {}, false, IDI_STOPPED},
@@ -478,7 +483,7 @@ const StatusCase kStatusCases[] = {
      {ResultOf(Echo, 1, 0)},
      "Host: gateway.test",
      With(kInitial, Echo, kEchoConnected),
-     {1, 0, 0, 0, 0, 0},
+     PerService<int>({1, 0, 0, 0, 0, 0}),
      false,
      IDI_CONNECTED},
     {"a refused connection",
@@ -505,7 +510,7 @@ const StatusCase kStatusCases[] = {
      {ResultOf(Echo, 2, 0)},
      "Host: gateway.test",
      With(kInitial, Echo, kEchoConnected),
-     {2, 0, 0, 0, 0, 0},
+     PerService<int>({2, 0, 0, 0, 0, 0}),
      false,
      IDI_NO_SERVICE},
     {"a kept outcome of 1 while another service fails",
@@ -515,7 +520,7 @@ const StatusCase kStatusCases[] = {
      "Host: gateway.test",
      With(With(kInitial, Echo, kEchoConnected), Telnet,
           {"Telnet Service: Connection timed out", Picture::Error}),
-     {1, 0, 0, 0, 0, 0},
+     PerService<int>({1, 0, 0, 0, 0, 0}),
      false,
      IDI_CONNECTED},
     {"a result for a service no longer selected is shown",
@@ -524,7 +529,7 @@ const StatusCase kStatusCases[] = {
      {ResultOf(Discard, 1, 0)},
      "Host: gateway.test",
      With(kInitial, Discard, {"Discard Service: Connected", Picture::Connected}),
-     {0, 1, 0, 0, 0, 0},
+     PerService<int>({0, 1, 0, 0, 0, 0}),
      false,
      IDI_CONNECTED},
     {"the next Status marks it again, keeps its outcome and Echo's line",
@@ -533,7 +538,7 @@ const StatusCase kStatusCases[] = {
      {ResultOf(Echo, 1, 0), ResultOf(Discard, 1, 0), StatusCommand()},
      "Host: gateway.test",
      With(kAfterDefaultStatus, Echo, kEchoConnected),
-     {1, 1, 0, 0, 0, 0},
+     PerService<int>({1, 1, 0, 0, 0, 0}),
      true,
      IDI_CONNECTED},
     {"a service selected again stays marked until its next result",
@@ -551,7 +556,7 @@ const StatusCase kStatusCases[] = {
      {ResultOf(Echo, 1, 0), StatusCommand()},
      "Host: gateway.test",
      With(With(kAfterDefaultStatus, Echo, kEchoConnected), Smtp, kEmpty),
-     {1, 0, 0, 0, 0, 0},
+     PerService<int>({1, 0, 0, 0, 0, 0}),
      true,
      IDI_CONNECTED},
     {"a result for service 6 changes no line but the host's, and sets the tray",
@@ -561,7 +566,7 @@ const StatusCase kStatusCases[] = {
       ResultOf(kTagServiceCount, 0, 10061)},
      "Host: other.test",
      With(kInitial, Echo, kEchoConnected),
-     {1, 0, 0, 0, 0, 0},
+     PerService<int>({1, 0, 0, 0, 0, 0}),
      false,
      IDI_CONNECTED},
     {"a changed host shows at the next Status",
@@ -570,7 +575,7 @@ const StatusCase kStatusCases[] = {
      {ResultOf(Echo, 1, 0), HostSetting("other.test"), StatusCommand()},
      "Host: other.test",
      With(kInitial, Echo, kEchoConnected),
-     {1, 0, 0, 0, 0, 0},
+     PerService<int>({1, 0, 0, 0, 0, 0}),
      true,
      IDI_CONNECTED},
     {"no stored host: the default host at a result",
@@ -579,7 +584,7 @@ const StatusCase kStatusCases[] = {
      {ResultOf(Echo, 1, 0)},
      "Host: localhost",
      With(kInitial, Echo, kEchoConnected),
-     {1, 0, 0, 0, 0, 0},
+     PerService<int>({1, 0, 0, 0, 0, 0}),
      false,
      IDI_CONNECTED},
     {"no stored host: the default host at Status",

@@ -13,9 +13,11 @@
 #include "app/keepalive_app.h"
 #include "app/keepalive_dlg.h"
 #include "winapi/app_main.h"
+#include "winapi/app_main_testing.h"
 #include "winapi/modal_loop.h"
+#include "winapi/modal_loop_testing.h"
 #include "winapi/tray_shell.h"
-#include "winapi/tray_shell_testing.h"
+#include "winapi/tray_shell_host.h"
 
 namespace {
 
@@ -80,8 +82,6 @@ void RunModalScenario(const ModalScenario& scenario) {
     const std::string runtime = std::string(std::getenv("XDG_CONFIG_HOME")) + "/runtime";
     mkdir(runtime.c_str(), 0700);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    WatchingTray tray;
-    SetTrayBackend(&tray);
     int code;
     {
         ScenarioApp app(scenario);
@@ -95,9 +95,9 @@ void RunModalScenario(const ModalScenario& scenario) {
             argv.push_back(platform.data());
         }
         argv.push_back(nullptr);
-        code = AfxWinMain(static_cast<int>(argv.size() - 1), argv.data());
+        code = AfxWinMainWithTray(static_cast<int>(argv.size() - 1), argv.data(),
+                                  [] { return std::make_unique<WatchingTray>(); });
     }
-    SetTrayBackend(nullptr);
     std::fflush(stderr);
     std::exit(code);
 }

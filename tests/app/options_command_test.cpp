@@ -32,8 +32,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const char* const kServiceNames[kTagServiceCount] = {"echo",   "discard", "ftp",
-                                                     "telnet", "smtp",    "daytime"};
+const char* PortName(int service) {
+    return kTagServices[service].portLookupName;
+}
 
 QRadioButton* Radio(QWidget* sheet, const char* text) {
     for (auto* radio : sheet->findChildren<QRadioButton*>()) {
@@ -71,7 +72,7 @@ protected:
         std::map<std::string, std::uint16_t> ports;
         for (int i = 0; i < kTagServiceCount; ++i) {
             m_servers[i] = std::make_unique<LoopbackServer>(EchoPayload);
-            ports[kServiceNames[i]] = m_servers[i]->Port();
+            ports[PortName(i)] = m_servers[i]->Port();
         }
         m_services = std::make_unique<TestServices>(ports);
         SetProbeHost("127.0.0.1");

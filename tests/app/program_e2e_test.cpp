@@ -16,6 +16,7 @@
 
 #include "tests/support/loopback_server.h"
 #include "tests/support/odd_servers.h"
+#include "tests/support/per_service.h"
 #include "tests/support/program_harness.h"
 
 namespace {
@@ -23,7 +24,8 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-const char* const kServices[] = {"echo", "discard", "ftp", "telnet", "smtp", "daytime"};
+constexpr auto kServices =
+    PerService<const char*>({"echo", "discard", "ftp", "telnet", "smtp", "daytime"});
 
 std::uint16_t PortOf(const char* service) {
     const servent* entry = getservbyname(service, "tcp");

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "services/tag_services.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/program_harness.h"
 
@@ -36,8 +37,9 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_configHome = pattern;
         std::string services;
-        for (const char* name : {"echo", "discard", "ftp", "telnet", "smtp", "daytime"}) {
-            services += std::string(name) + " " + std::to_string(m_refusing.Port()) + "/tcp\n";
+        for (const TagServiceInfo& each : kTagServices) {
+            services += std::string(each.portLookupName) + " " + std::to_string(m_refusing.Port()) +
+                        "/tcp\n";
         }
         m_servicesPath = m_configHome + "/services";
         WriteWholeFile(m_servicesPath, services);

@@ -8,8 +8,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
+#include "services/tag_services.h"
 #include "tests/desktop/tethrin_on_desktop.h"
 #include "tests/support/accessibility_bus.h"
 
@@ -170,6 +172,7 @@ TEST_F(AccessibilityOnDesktop, TheOptionsSheetNamesItsBoxesByTheirLabelsAndTabEn
                                     "SMTP",
                                     "Time Server",
                                     "All Services (Not Recommended)"};
+    static_assert(std::size(services) == kTagServiceCount + 1, "every service's box, and All");
     const std::optional<AccessibleNode> advanced =
         WaitForTree([&](const AccessibleNode& application) {
             const AccessibleNode* shown = Window(application, "Options");

@@ -19,6 +19,7 @@
 #include "tests/desktop/tethrin_on_desktop.h"
 #include "tests/support/accessibility_bus.h"
 #include "tests/support/file_text.h"
+#include "tests/support/per_service.h"
 
 namespace {
 
@@ -29,8 +30,10 @@ constexpr int kStatusCommand = 1;
 // Move, Close, About, History: the fourth entry of the status window's context menu.
 constexpr int kHistoryCommand = 4;
 const QSize kLaptop(1280, 800);
-const char* const kServices[] = {"Echo", "Discard", "FTP", "Telnet", "SMTP", "Time Server"};
-const char* const kFileNames[] = {"echo", "discard", "ftp", "telnet", "smtp", "daytime"};
+constexpr auto kServices =
+    PerService<const char*>({"Echo", "Discard", "FTP", "Telnet", "SMTP", "Time Server"});
+constexpr auto kFileNames =
+    PerService<const char*>({"echo", "discard", "ftp", "telnet", "smtp", "daytime"});
 // Breeze Dark's colours, as KDE keeps them for its programs.
 constexpr const char* kDarkScheme =
     "[Colors:Button]\nBackgroundNormal=49,54,59\nForegroundNormal=252,252,252\n"

@@ -2,6 +2,7 @@
 // The real program's status window on a real X server, opened from the tray menu as a user
 // would, with some services answering, one refused and two not selected; judged from the
 // screen, from the X server and from the servers' side.
+#include <array>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "tests/desktop/tethrin_on_desktop.h"
 #include "tests/support/odd_servers.h"
+#include "tests/support/per_service.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ constexpr int kIconSize = 32;  // an icon static takes its icon's size
 constexpr int kWidthUnits = 232;
 constexpr int kHeightUnits = 190;
 constexpr int kIconLeftUnits = 17;
-constexpr int kIconTopUnits[6] = {42, 63, 85, 107, 128, 149};
+constexpr auto kIconTopUnits = PerService<int>({42, 63, 85, 107, 128, 149});
 
 int MulDiv(int number, int numerator, int denominator) {
     return (number * numerator + denominator / 2) / denominator;
@@ -76,16 +78,16 @@ protected:
 
     // The lines as the picture shows them, once all six are as expected (a first result may
     // still be on its way), or as they were last after a few seconds.
-    void ExpectRowsLook(QRect client, const Look (&expected)[6]) {
+    void ExpectRowsLook(QRect client, const std::array<Look, kTagServiceCount>& expected) {
         const int unitX = MulDiv(client.width(), 4, kWidthUnits);
         const int unitY = MulDiv(client.height(), 8, kHeightUnits);
-        LightColours rows[6];
+        LightColours rows[kTagServiceCount];
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         bool all = false;
         while (!all && std::chrono::steady_clock::now() < deadline) {
             const QImage screen = X().Screenshot("status_window");
             all = true;
-            for (int row = 0; row < 6; ++row) {
+            for (int row = 0; row < kTagServiceCount; ++row) {
                 const QRect place(client.x() + MulDiv(kIconLeftUnits, unitX, 4),
                                   client.y() + MulDiv(kIconTopUnits[row], unitY, 8), kIconSize,
                                   kIconSize);
@@ -93,7 +95,7 @@ protected:
                 all = all && Shows(rows[row], expected[row]);
             }
         }
-        for (int row = 0; row < 6; ++row) {
+        for (int row = 0; row < kTagServiceCount; ++row) {
             EXPECT_TRUE(Shows(rows[row], expected[row]))
                 << "row " << row << " should look " << Name(expected[row]) << ": " << rows[row];
         }
@@ -130,8 +132,8 @@ TEST_F(StatusWindowOnX, StatusShowsEachServiceEscapeHidesItAndTheProbesGoOn) {
     EXPECT_GE(unitY, 11);
     EXPECT_LE(unitY, 18);
 
-    const Look expected[6] = {Look::Connected,   Look::Connected,   Look::Error,
-                              Look::NotSelected, Look::NotSelected, Look::Connected};
+    const auto expected = PerService<Look>({Look::Connected, Look::Connected, Look::Error,
+                                            Look::NotSelected, Look::NotSelected, Look::Connected});
     ExpectRowsLook(client, expected);
 
     const std::size_t beforeEscape = Server("echo").Accepted();
@@ -165,15 +167,16 @@ std::ostream& operator<<(std::ostream& out, const OddServer& odd) {
     return out << odd.service;
 }
 
-const OddServer kOddServers[] = {
+const auto kOddServers = PerService<OddServer>({
     {"echo", "Echo", EchoInUpperCase, Look::Connected, false},
     {"discard", "Discard", ResetAfterReading, Look::Connected, true},
     {"ftp", "FTP", BusyGreeting, Look::Connected, false},
     {"telnet", "Telnet", NegotiateOptions, Look::Connected, true},
     {"smtp", "SMTP", MultiLineGreeting, Look::Connected, true},
     {"daytime", "Time Server", LongDaytime, Look::Connected, true},
-};
-const char* const kSelectionKeys[6] = {"Echo", "Discard", "FTP", "Telnet", "SMTP", "Time Server"};
+});
+constexpr auto kSelectionKeys =
+    PerService<const char*>({"Echo", "Discard", "FTP", "Telnet", "SMTP", "Time Server"});
 
 class OddServerOnX : public StatusWindowOnX, public testing::WithParamInterface<OddServer> {};
 
@@ -182,8 +185,8 @@ TEST_P(OddServerOnX, TheStatusLineShowsTheErrorCodeAndTheTrayWhetherItCompleted)
     Serve(odd.service, odd.script);
     std::string profile =
         "[Properties]\nDefault Host=127.0.0.1\nInterval=3600\nAutomatic=1\n[Advanced]\n";
-    Look expected[6];
-    for (int row = 0; row < 6; ++row) {
+    std::array<Look, kTagServiceCount> expected{};
+    for (int row = 0; row < kTagServiceCount; ++row) {
         const bool selected = std::string_view(kSelectionKeys[row]) == odd.key;
         profile += std::string(kSelectionKeys[row]) + (selected ? "=1\n" : "=0\n");
         expected[row] = selected ? odd.line : Look::NotSelected;

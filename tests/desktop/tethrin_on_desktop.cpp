@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -115,7 +116,25 @@ void TethrinOnDesktop::Serve(const char* service, LoopbackServer::Script script)
 void TethrinOnDesktop::StartTethrin(const std::string& profile,
                                     const std::vector<std::string>& environment) {
     WriteWholeFile(m_configHome + "/tethrin.INI", profile);
+    m_launched = std::chrono::steady_clock::now();
     m_program = m_desktop->Launch(TETHRIN_PROGRAM, m_configHome, {}, environment);
+}
+
+std::chrono::steady_clock::duration TethrinOnDesktop::SinceLaunch() const {
+    return std::chrono::steady_clock::now() - m_launched;
+}
+
+TethrinOnDesktop::AfterStop TethrinOnDesktop::WatchAfterStop(const char* service,
+                                                             const ServerRecord& pass,
+                                                             const ServerRecord& next) {
+    LoopbackServer& server = Server(service);
+    AfterStop after;
+    after.atStop = server.Accepted();
+    EXPECT_EQ(server.Finished(after.atStop, kEventLimit).size(), after.atStop)
+        << "a conversation under way at the stop did not end";
+    std::this_thread::sleep_for((next.accepted - pass.accepted) * 3 / 2);
+    after.later = server.Accepted();
+    return after;
 }
 
 std::optional<XWindow> TethrinOnDesktop::WaitForIcon() {
@@ -142,6 +161,21 @@ std::optional<StatusNotifierItemClient> TethrinOnDesktop::WaitForItem() {
         return std::nullopt;
     }
     return StatusNotifierItemClient(m_desktop->Watcher()->Connection(), *item);
+}
+
+std::string TethrinOnDesktop::WaitForToolTip(const StatusNotifierItemClient& item,
+                                             const std::string& wanted) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    std::string tip;
+    do {
+        const std::optional<ItemToolTip> read = item.ToolTip();
+        tip = read ? read->title.toStdString() : std::string();
+        if (tip == wanted) {
+            break;
+        }
+        std::this_thread::sleep_for(20ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return tip;
 }
 
 void TethrinOnDesktop::ExpectExitsWithStatusZero() {

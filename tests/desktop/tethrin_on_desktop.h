@@ -59,6 +59,24 @@ protected:
 
     // The item registered with the watcher, and a client for it.
     std::optional<StatusNotifierItemClient> WaitForItem();
+    // The item's tooltip once it reads `wanted`, or as it last read within a few seconds.
+    static std::string WaitForToolTip(const StatusNotifierItemClient& item,
+                                      const std::string& wanted);
+
+    // How long since StartTethrin launched the program: what it does as it starts (the first
+    // pass of the Automatic mode) is done within as long again, on this machine under this load.
+    std::chrono::steady_clock::duration SinceLaunch() const;
+
+    // After a stop the desktop has shown: the service's conversations under way run to their
+    // end, then the server is watched for one and a half of the interval between `pass` and
+    // `next`, two of the program's passes before the stop. How many it had accepted at the stop,
+    // and how many by the end of the watch.
+    struct AfterStop {
+        std::size_t atStop = 0;
+        std::size_t later = 0;
+    };
+    AfterStop WatchAfterStop(const char* service, const ServerRecord& pass,
+                             const ServerRecord& next);
 
     // Waits for the end and expects status 0.
     void ExpectExitsWithStatusZero();
@@ -70,6 +88,7 @@ protected:
     std::string m_configHome;
     std::map<std::string, std::unique_ptr<LoopbackServer>> m_servers;
     std::unique_ptr<ProgramProcess> m_program;
+    std::chrono::steady_clock::time_point m_launched;
 };
 
 template <typename Wanted>

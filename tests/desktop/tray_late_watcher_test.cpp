@@ -3,7 +3,6 @@
 // that appears later gets the item, as does one started again after the first has gone and one
 // that takes the name over from another; the status window that stands in for the icon goes and
 // comes back with the watcher, as it does with an X tray.
-#include <thread>
 
 #include "tests/desktop/tethrin_on_desktop.h"
 
@@ -15,7 +14,7 @@ using Claim = StatusNotifierWatcher::Claim;
 
 constexpr char kNoTrayLine[] =
     "tethrin: the desktop has no notification area; the status window stays open instead\n";
-const QString kStoppedTip = "Tethrin - click once to start service";
+const std::string kStoppedTip = "Tethrin - click once to start service";
 
 std::string DisplayName(const testing::TestParamInfo<DesktopSession::Display>& info) {
     return info.param == DesktopSession::Display::X ? "X" : "Wayland";
@@ -49,21 +48,6 @@ protected:
         return StatusNotifierItemClient(m_watchers.back()->Connection(), *item);
     }
     void StopWatcher() { m_watchers.erase(m_watchers.begin()); }
-
-    // The item's tooltip once it reads `wanted`, or as it last read within a few seconds.
-    static QString WaitForToolTip(const StatusNotifierItemClient& item, const QString& wanted) {
-        const auto deadline = Clock::now() + 5s;
-        QString tip;
-        do {
-            const std::optional<ItemToolTip> read = item.ToolTip();
-            tip = read ? read->title : QString();
-            if (tip == wanted) {
-                break;
-            }
-            std::this_thread::sleep_for(20ms);
-        } while (Clock::now() < deadline);
-        return tip;
-    }
 
     std::vector<std::unique_ptr<StatusNotifierWatcher>> m_watchers;
     int m_started = 0;

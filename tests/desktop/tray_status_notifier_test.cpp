@@ -19,20 +19,6 @@ class TrayOnStatusNotifier : public TethrinOnDesktop {
 protected:
     void SetUp() override { StartDesktop(DesktopSession::Tray::StatusNotifier); }
 
-    // The item's tool tip once it reads `wanted`, or as it last read within a few seconds.
-    std::string WaitForToolTip(const StatusNotifierItemClient& item, const std::string& wanted) {
-        const auto deadline = Clock::now() + 5s;
-        std::string tip;
-        do {
-            const std::optional<ItemToolTip> read = item.ToolTip();
-            tip = read ? read->title.toStdString() : std::string();
-            if (tip == wanted) {
-                break;
-            }
-            std::this_thread::sleep_for(20ms);
-        } while (Clock::now() < deadline);
-        return tip;
-    }
     static LightColours PictureColours(const StatusNotifierItemClient& item) {
         const std::vector<QImage> pictures = item.IconPixmaps();
         return pictures.empty() ? LightColours{}
@@ -65,7 +51,7 @@ TEST_F(TrayOnStatusNotifier, ActivateStartsTheServiceAtOnceAndAgainStopsIt) {
     StartTethrin(EchoProfile(2, false));
     const std::optional<StatusNotifierItemClient> item = WaitForItem();
     ASSERT_TRUE(item.has_value());
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(SinceLaunch());
     EXPECT_EQ(Server("echo").Accepted(), 0u) << "Manual mode: nothing before a start";
 
     const auto activated = Clock::now();
@@ -77,13 +63,14 @@ TEST_F(TrayOnStatusNotifier, ActivateStartsTheServiceAtOnceAndAgainStopsIt) {
     const LightColours connected = PictureColours(*item);
     EXPECT_GT(connected.green, 0) << connected;
     EXPECT_EQ(connected.red + connected.yellow, 0) << connected;
+    // Running: the next one an interval later.
+    const std::vector<ServerRecord> running = Server("echo").Finished(2, 5s);
+    ASSERT_EQ(running.size(), 2u);
 
     ASSERT_TRUE(item->Activate(0, 0));
     EXPECT_EQ(WaitForToolTip(*item, kStoppedTip), kStoppedTip);
-    std::this_thread::sleep_for(300ms);
-    const std::size_t stoppedAt = Server("echo").Accepted();
-    std::this_thread::sleep_for(3s);  // one and a half intervals
-    EXPECT_EQ(Server("echo").Accepted(), stoppedAt);
+    const AfterStop after = WatchAfterStop("echo", running[0], running[1]);
+    EXPECT_EQ(after.later, after.atStop);
 }
 
 TEST_F(TrayOnStatusNotifier, TheExportedMenuHoldsTheSevenEntriesAndItsExitEndsTheProgram) {
@@ -121,12 +108,14 @@ TEST_F(TrayOnStatusNotifier, TheHostsMenuRequestOpensOneMenuAndItsAboutOpensTheB
     const std::optional<StatusNotifierItemClient> item = WaitForItem();
     ASSERT_TRUE(item.has_value());
     X().MovePointer({700, 500});
+    const auto asked = Clock::now();
     ASSERT_TRUE(item->ContextMenu(100, 100));
     const std::optional<XWindow> menu = X().WaitForPopup(Pid(), 5s);
+    const auto menuCame = Clock::now() - asked;
     ASSERT_TRUE(menu.has_value());
     EXPECT_LE((menu->frame.topLeft() - QPoint(100, 100)).manhattanLength(), 4)
         << "menu at " << menu->frame.x() << "," << menu->frame.y();
-    std::this_thread::sleep_for(200ms);  // a second menu would be up by now
+    std::this_thread::sleep_for(2 * menuCame);  // a second menu would be up by now
     EXPECT_EQ(MenusShown(), 1);
     X().TypeKeys({"Down", "Down", "Down", "Down", "Return"});  // the fourth command
     const std::optional<XWindow> about = X().WaitForWindow(Pid(), "About Tethrin", 5s);

@@ -4,14 +4,14 @@
 // Judged from the servers' side, from the compositor's log and from what the process loaded.
 #include <signal.h>
 
-#include <thread>
-
 #include "tests/desktop/tethrin_on_desktop.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+
+const std::string kStoppedTip = "Tethrin - click once to start service";
 
 class TrayOnWayland : public TethrinOnDesktop {
 protected:
@@ -53,13 +53,13 @@ TEST_F(TrayOnWayland, OnWaylandActivateStartsTheServiceAndAgainStopsIt) {
     ASSERT_EQ(first.size(), 1u);
     EXPECT_LT(first.front().accepted - activated, 500ms) << "not at once";
     // Running: the next one an interval later.
-    EXPECT_EQ(Server("echo").Finished(2, 2s).size(), 2u);
+    const std::vector<ServerRecord> running = Server("echo").Finished(2, 2s);
+    ASSERT_EQ(running.size(), 2u);
 
     ASSERT_TRUE(item->Activate(0, 0));
-    std::this_thread::sleep_for(300ms);
-    const std::size_t stoppedAt = Server("echo").Accepted();
-    std::this_thread::sleep_for(1500ms);  // one and a half intervals
-    EXPECT_EQ(Server("echo").Accepted(), stoppedAt);
+    EXPECT_EQ(WaitForToolTip(*item, kStoppedTip), kStoppedTip);
+    const AfterStop after = WatchAfterStop("echo", running[0], running[1]);
+    EXPECT_EQ(after.later, after.atStop);
 }
 
 TEST_F(TrayOnWayland, TheExportedMenuReachesExitAndTheProgramEndsWithStatusZero) {

@@ -51,19 +51,19 @@ TEST_F(TrayOnXEmbed, ALeftPressStopsTheProbesAndASecondStartsThemWithAPassAtOnce
     StartTethrin(EchoProfile(2, true));
     const std::optional<XWindow> icon = WaitForIcon();
     ASSERT_TRUE(icon.has_value());
-    ASSERT_EQ(Server("echo").Finished(2, 5s).size(), 2u);
+    const std::vector<ServerRecord> running = Server("echo").Finished(2, 5s);
+    ASSERT_EQ(running.size(), 2u);
 
     X().Click(icon->frame.center(), 1);
-    // A pass under way when the press came runs to its end; after that, nothing.
-    std::this_thread::sleep_for(300ms);
-    const std::size_t stoppedAt = Server("echo").Accepted();
-    std::this_thread::sleep_for(3s);  // one and a half intervals
-    EXPECT_EQ(Server("echo").Accepted(), stoppedAt);
     // The stopped look is the wall jack with its yellow plug, no modem lights.
     const LightColours stopped = WaitForIconColours(
         *icon, [](const LightColours& c) { return c.yellow > 0 && c.green + c.red == 0; });
     EXPECT_GT(stopped.yellow, 0) << stopped;
     EXPECT_EQ(stopped.green + stopped.red, 0) << stopped;
+    // A pass under way when the press came runs to its end; after that, nothing.
+    const AfterStop after = WatchAfterStop("echo", running[0], running[1]);
+    EXPECT_EQ(after.later, after.atStop);
+    const std::size_t stoppedAt = after.atStop;
 
     const auto pressed = Clock::now();
     X().Click(icon->frame.center(), 1);
@@ -77,12 +77,14 @@ TEST_F(TrayOnXEmbed, ARightPressOpensOneMenuAtThePointerAndAboutOpensTheBoxThatE
     const std::optional<XWindow> icon = WaitForIcon();
     ASSERT_TRUE(icon.has_value());
     QPoint pressedAt;
+    const auto pressed = Clock::now();
     const std::optional<XWindow> menu = OpenMenu(*icon, &pressedAt);
+    const auto menuCame = Clock::now() - pressed;
     ASSERT_TRUE(menu.has_value());
     EXPECT_LE((menu->frame.topLeft() - pressedAt).manhattanLength(), 4)
         << "menu at " << menu->frame.x() << "," << menu->frame.y() << ", pressed at "
         << pressedAt.x() << "," << pressedAt.y();
-    std::this_thread::sleep_for(200ms);  // a second menu would be up by now
+    std::this_thread::sleep_for(2 * menuCame);  // a second menu would be up by now
     EXPECT_EQ(MenusShown(), 1);
     // Off the menu, so that no entry is highlighted: five commands, two separators.
     X().MovePointer({700, 500});

@@ -24,6 +24,7 @@
 
 #include "history/chart_colours.h"
 #include "history/history_chart.h"
+#include "services/tag_services.h"
 #include "system/link_history.h"
 #include "tests/support/process_events.h"
 #include "tests/support/qt_messages.h"
@@ -123,7 +124,7 @@ protected:
     }
 
     const QPalette m_palette = QApplication::palette();
-    LinkHistory m_history{6};
+    LinkHistory m_history{kTagServiceCount};
     std::vector<int> m_selected{kEcho, 2};
     HistoryWindow m_window{m_history, [this] { return m_selected; }, [] { return kNow; }};
 };

@@ -14,6 +14,7 @@
 #include "services/tag_services.h"
 #include "tests/probes/probe_harness.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/per_service.h"
 #include "winapi/string_table.h"
 #include "winapi/string_table_testing.h"
 #include "winapi/win_app.h"
@@ -26,10 +27,12 @@ constexpr std::string_view kDaytime40 = "Monday, January 1, 2024 00:00:00 UTC+1\
 static_assert(kDaytime26.size() == 26 && kDaytime40.size() == 40);
 
 using Probe = void (*)(HWND);
-constexpr Probe kProbes[kTagServiceCount] = {ProbeEcho,   ProbeDiscard, ProbeFtp,
-                                             ProbeTelnet, ProbeSmtp,    ProbeTimeServer};
-constexpr const char* kServiceNames[kTagServiceCount] = {"echo",   "discard", "ftp",
-                                                         "telnet", "smtp",    "daytime"};
+constexpr auto kProbes =
+    PerService<Probe>({ProbeEcho, ProbeDiscard, ProbeFtp, ProbeTelnet, ProbeSmtp, ProbeTimeServer});
+
+const char* PortName(int service) {
+    return kTagServices[service].portLookupName;
+}
 
 // What the server does on each connection, before it reads on to the client's end.
 struct ServerPlay {
@@ -115,7 +118,7 @@ TEST_P(ProbeConversation, PostsItsMessagesSendsThePayloadAndClosesOnce) {
         }
     });
     LoopbackServer server(Play(c.server, calls));
-    TestServices services({{kServiceNames[c.service], server.Port()}});
+    TestServices services({{PortName(c.service), server.Port()}});
     const int descriptorsBefore = OpenDescriptorCount();
 
     kProbes[c.service](window.Hwnd());
@@ -292,7 +295,7 @@ TEST_P(ProbeWithoutListener, ReportsTheRefusedConnectAndNoActivity) {
     const int service = GetParam();
     CallRecorder calls;
     RefusingPort port;
-    TestServices services({{kServiceNames[service], port.Port()}});
+    TestServices services({{PortName(service), port.Port()}});
     const int descriptorsBefore = OpenDescriptorCount();
 
     kProbes[service](m_window.Hwnd());
@@ -303,7 +306,7 @@ TEST_P(ProbeWithoutListener, ReportsTheRefusedConnectAndNoActivity) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Services, ProbeWithoutListener, testing::Range(0, kTagServiceCount),
-                         [](const auto& p) { return std::string(kServiceNames[p.param]); });
+                         [](const auto& p) { return std::string(PortName(p.param)); });
 
 // The opening steps: where the host and the port come from.
 TEST_F(ProbeTest, UsesADottedAddressWithoutANameLookup) {
@@ -490,7 +493,7 @@ TEST_P(ProbeEnding, APeerThatHasEndedEndsACompletedConversationOnly) {
         }
     });
     LoopbackServer server(c.server);
-    TestServices services({{kServiceNames[c.service], server.Port()}});
+    TestServices services({{PortName(c.service), server.Port()}});
     const int descriptorsBefore = OpenDescriptorCount();
 
     kProbes[c.service](m_window.Hwnd());
@@ -580,7 +583,7 @@ TEST_P(ProbeSending, IsPostedAtItsPlaceAmongLoadingAndSending) {
             side.Send("220 ready\r\n");
             side.CloseSending();
         });
-        TestServices services({{kServiceNames[c.service], server.Port()}});
+        TestServices services({{PortName(c.service), server.Port()}});
         kProbes[c.service](window.Hwnd());
         const std::vector<ServerRecord> records = server.Finished(1);
         ASSERT_EQ(records.size(), 1u);
@@ -595,7 +598,7 @@ TEST_P(ProbeSending, IsPostedAtItsPlaceAmongLoadingAndSending) {
         });
         MessageRecorder window;
         LoopbackServer server(ReadOnly);
-        TestServices services({{kServiceNames[c.service], server.Port()}});
+        TestServices services({{PortName(c.service), server.Port()}});
         kProbes[c.service](window.Hwnd());
         std::vector<Posted> expected;
         if (c.beforeTheSend) {
@@ -612,7 +615,7 @@ const SendingCase kSendingCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Services, ProbeSending, testing::ValuesIn(kSendingCases),
-                         [](const auto& p) { return std::string(kServiceNames[p.param.service]); });
+                         [](const auto& p) { return std::string(PortName(p.param.service)); });
 
 TEST_F(ProbeTest, AFailedCloseIsReportedAndNotRepeated) {
     // The descriptor goes behind the probe's back right after its shutdown.

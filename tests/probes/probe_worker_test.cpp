@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
+#include <string>
 #include <string_view>
 #include <thread>
 
 #include "probes/probe_messages.h"
 #include "probes/response_times.h"
+#include "services/tag_services.h"
 #include "tests/probes/probe_harness.h"
 #include "tests/support/loopback_server.h"
 #include "winapi/thread_queue.h"
@@ -56,12 +59,11 @@ protected:
 
 TEST_F(ProbeWorkerTest, EveryProcedureAnswersItsOwnRunRequestWithItsOwnProbe) {
     RefusingPort port;
-    TestServices services({{"echo", port.Port()},
-                           {"discard", port.Port()},
-                           {"ftp", port.Port()},
-                           {"telnet", port.Port()},
-                           {"smtp", port.Port()},
-                           {"daytime", port.Port()}});
+    std::map<std::string, std::uint16_t> ports;
+    for (const TagServiceInfo& each : kTagServices) {
+        ports[each.portLookupName] = port.Port();
+    }
+    TestServices services(ports);
     for (int service = 0; service < kTagServiceCount; ++service) {
         MessageRecorder window;
         Worker worker;

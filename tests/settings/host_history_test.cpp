@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The host history in the profile: its keys, reading it sorted up to the first gap, long and
+// empty entries, and where a new host goes.
 #include "settings/host_history.h"
 
 #include <gtest/gtest.h>

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "system/profile_text.h"
 #include "tests/support/file_text.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/per_service.h"
 #include "tests/support/process_events.h"
 #include "winapi/message_box.h"
 #include "winapi/message_box_testing.h"
@@ -36,7 +38,8 @@ using namespace std::chrono_literals;
 using Step = ModalDriver::Step;
 namespace fs = std::filesystem;
 
-const char* const kServiceBoxes[] = {"Echo", "Discard", "FTP", "Telnet", "SMTP", "Time Server"};
+constexpr auto kServiceBoxes =
+    PerService<const char*>({"Echo", "Discard", "FTP", "Telnet", "SMTP", "Time Server"});
 constexpr const char* kAllServices = "All Services (Not Recommended)";
 constexpr const char* kManual = "Manual (Recommended for Windows 95 Users)";
 constexpr const char* kAutomatic = "Automatic (Recommended for Windows NT Users)";
@@ -313,18 +316,18 @@ TEST_F(OptionsSheet, OkOnTheAdvancedPageStillAppliesTheProperties) {
     EXPECT_EQ(Stored(kSectionProperties, kKeyInterval), "5");
     EXPECT_EQ(Stored(kSectionProperties, kKeyAutomatic), "0");
     EXPECT_EQ(Stored(kSectionHosts, "Host0"), "new.example");
-    const char* const expected[] = {"1", "0", "0", "0", "1", "0"};
-    for (int i = 0; i < 6; ++i) {
+    const auto expected = PerService<const char*>({"1", "0", "0", "0", "1", "0"});
+    for (int i = 0; i < kTagServiceCount; ++i) {
         EXPECT_EQ(Stored(kSectionAdvanced, kTagServices[i].profileKey), expected[i])
             << kTagServices[i].profileKey;
     }
     EXPECT_EQ(Stored(kSectionAdvanced, kKeyAllServices), "0");
 }
 
-std::vector<bool> Marks(QWidget* sheet) {
-    std::vector<bool> marks;
-    for (const char* box : kServiceBoxes) {
-        marks.push_back(Labelled(sheet, box)->isChecked());
+std::array<bool, kTagServiceCount> Marks(QWidget* sheet) {
+    std::array<bool, kTagServiceCount> marks{};
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        marks[i] = Labelled(sheet, kServiceBoxes[i])->isChecked();
     }
     return marks;
 }
@@ -343,7 +346,7 @@ bool ServiceBoxesEnabled(QWidget* sheet, bool enabled) {
 }
 
 TEST_F(OptionsSheet, AllServicesGreysTheBoxesKeepsTheirMarksAndStoresAllSix) {
-    const std::vector<bool> chosen{true, false, true, false, false, false};  // Echo and FTP
+    const auto chosen = PerService<bool>({true, false, true, false, false, false});  // Echo, FTP
     Options({[&](QWidget* sheet) {
         user::ChooseTab(sheet, 1);
         user::Tick(Labelled(sheet, "FTP"));
@@ -364,7 +367,7 @@ TEST_F(OptionsSheet, AllServicesGreysTheBoxesKeepsTheirMarksAndStoresAllSix) {
     Options({[](QWidget* sheet) {
         user::ChooseTab(sheet, 1);
         EXPECT_TRUE(Labelled(sheet, kAllServices)->isChecked());
-        EXPECT_EQ(Marks(sheet), std::vector<bool>(6, true));
+        EXPECT_EQ(Marks(sheet), PerService<bool>({true, true, true, true, true, true}));
         EXPECT_TRUE(ServiceBoxesEnabled(sheet, false));
         user::Tick(Labelled(sheet, kAllServices));
         EXPECT_TRUE(ProcessEventsUntil([&] { return ServiceBoxesEnabled(sheet, true); }));
@@ -385,11 +388,11 @@ TEST_F(OptionsSheet, AllServicesUncheckedBeforeOkStoresTheMarksAsTheyWere) {
         EXPECT_TRUE(ProcessEventsUntil([&] { return ServiceBoxesEnabled(sheet, false); }));
         user::Tick(Labelled(sheet, kAllServices));
         EXPECT_TRUE(ProcessEventsUntil([&] { return ServiceBoxesEnabled(sheet, true); }));
-        EXPECT_EQ(Marks(sheet), (std::vector<bool>{false, false, false, false, false, true}));
+        EXPECT_EQ(Marks(sheet), PerService<bool>({false, false, false, false, false, true}));
         user::Press(sheet, "OK");
     }});
-    const char* const expected[] = {"0", "0", "0", "0", "0", "1"};
-    for (int i = 0; i < 6; ++i) {
+    const auto expected = PerService<const char*>({"0", "0", "0", "0", "0", "1"});
+    for (int i = 0; i < kTagServiceCount; ++i) {
         EXPECT_EQ(Stored(kSectionAdvanced, kTagServices[i].profileKey), expected[i])
             << kTagServices[i].profileKey;
     }
@@ -400,7 +403,7 @@ TEST_F(OptionsSheet, AServiceKeyOfTwoShowsUncheckedAndIsStoredAsZero) {
     HandEdit("[Advanced]\nFTP=2\nEcho=1\nAll Services=2\n");
     Options({[](QWidget* sheet) {
         user::ChooseTab(sheet, 1);
-        EXPECT_EQ(Marks(sheet), (std::vector<bool>{true, false, false, false, false, false}));
+        EXPECT_EQ(Marks(sheet), PerService<bool>({true, false, false, false, false, false}));
         EXPECT_FALSE(Labelled(sheet, kAllServices)->isChecked());
         user::Press(sheet, "OK");
     }});
@@ -452,24 +455,26 @@ TEST_F(OptionsSheet, AnOkThatCannotBeStoredIsSaidAndStoresNothing) {
     const char* home = std::getenv("HOME");
     const std::string previousHome = home != nullptr ? home : "";
     setenv("HOME", config.parent_path().c_str(), 1);
-    {
-        const ScopedProfileWriteFailure fails(ProfileWriteStep::Rename);
-        Options({[](QWidget* sheet) {
-            user::Retype(HostBox(sheet), "new.example");
-            user::Retype(IntervalBox(sheet), "5");
-            user::Tick(Labelled(sheet, kAutomatic));
-            user::ChooseTab(sheet, 1);
-            user::Tick(Labelled(sheet, "FTP"));
-            user::Press(sheet, "OK");
-        }});
-    }
+    // A folder in the lock file's place: no write can take the lock.
+    const fs::path lock = config / ("." + fs::path(Path()).filename().string() + ".lock");
+    fs::remove(lock);
+    ASSERT_TRUE(fs::create_directory(lock));
+    Options({[](QWidget* sheet) {
+        user::Retype(HostBox(sheet), "new.example");
+        user::Retype(IntervalBox(sheet), "5");
+        user::Tick(Labelled(sheet, kAutomatic));
+        user::ChooseTab(sheet, 1);
+        user::Tick(Labelled(sheet, "FTP"));
+        user::Press(sheet, "OK");
+    }});
+    fs::remove(lock);
     setenv("HOME", previousHome.c_str(), 1);
     EXPECT_EQ(File(), before);
     ASSERT_EQ(m_boxes.Boxes().size(), 1u);
     EXPECT_EQ(m_boxes.Boxes()[0].text,
               "Tethrin could not save the settings to ~/" + config.filename().string() + "/" +
                   fs::path(Path()).filename().string() +
-                  ": Input/output error. The settings in force are unchanged.");
+                  ": Is a directory. The settings in force are unchanged.");
     EXPECT_EQ(m_boxes.Boxes()[0].type, MB_OK | MB_ICONEXCLAMATION);
     EXPECT_EQ(AfxGetApp()->GetProfileString(kSectionProperties, kKeyDefaultHost), "old.example");
     EXPECT_EQ(m_dlg->m_nIntervalMs, 30'000u);

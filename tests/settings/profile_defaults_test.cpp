@@ -7,6 +7,7 @@
 
 #include "services/tag_services.h"
 #include "settings/profile_keys.h"
+#include "tests/support/per_service.h"
 #include "winapi/win_app.h"
 
 namespace {
@@ -18,7 +19,8 @@ protected:
 };
 
 TEST_F(ProfileReaders, ServiceKeysFollowTheTagServiceOrder) {
-    const std::string expected[] = {"Echo", "Discard", "FTP", "Telnet", "SMTP", "Time Server"};
+    const auto expected =
+        PerService<std::string>({"Echo", "Discard", "FTP", "Telnet", "SMTP", "Time Server"});
     ASSERT_EQ(kTagServices.size(), std::size(expected));
     for (std::size_t i = 0; i < kTagServices.size(); ++i) {
         EXPECT_EQ(kTagServices[i].profileKey, expected[i]) << i;

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The string table's Windows Sockets error texts: every one there, short and not empty, and the
+// generic text under ids of its own.
 #include <gtest/gtest.h>
 
 #include <map>

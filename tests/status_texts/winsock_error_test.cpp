@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// A Windows Sockets error code as the status line's text: its entry, the fallback when the entry
+// is missing, and nothing without that either.
 #include "status_texts/winsock_error.h"
 #include "winapi/string_table_testing.h"
 

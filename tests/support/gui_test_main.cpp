@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
 #include "tests/support/program_harness.h"
@@ -17,7 +18,7 @@
 #include "winapi/message_box.h"
 #include "winapi/message_box_testing.h"
 #include "winapi/tray_shell.h"
-#include "winapi/tray_shell_testing.h"
+#include "winapi/tray_shell_host.h"
 #include "winapi/win_app.h"
 
 namespace {
@@ -57,9 +58,11 @@ int main(int argc, char** argv) {
         MessageBoxRecorder messageBoxes;
         RecordingTrayBackend tray;
         recordedTray = &tray;
-        SetTrayBackend(&tray);
-        rc = RUN_ALL_TESTS();
-        SetTrayBackend(nullptr);
+        const std::unique_ptr<TrayClock> clock = MakeSteadyTrayClock();
+        {
+            const TrayShellHost shell(tray, *clock);
+            rc = RUN_ALL_TESTS();
+        }
         // Windows that ended themselves inside a handler leave their message target to this.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

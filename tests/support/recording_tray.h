@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "winapi/tray_shell.h"
-#include "winapi/tray_shell_testing.h"
+#include "winapi/tray_shell_host.h"
 
 class RecordingTrayBackend final : public TrayBackend {
 public:

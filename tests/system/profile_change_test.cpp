@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "system/profile_replace_testing.h"
+#include "tests/support/failing_file_operations.h"
 #include "tests/support/file_text.h"
 #include "tests/winapi/profile_folder.h"
 
@@ -98,23 +99,21 @@ TEST_F(ProfileChangeTest, WhatIsNotCommittedIsDroppedAndARefusedTextNeverJoins) 
 
 TEST_F(ProfileChangeTest, AChangeThatCannotBeStoredLeavesTheFileAsItWasAndSaysWhy) {
     const std::string text = "; mine\n[S]\na=0\n";
-    for (const ProfileWriteStep step :
-         {ProfileWriteStep::Lock, ProfileWriteStep::Create, ProfileWriteStep::Write,
-          ProfileWriteStep::Sync, ProfileWriteStep::Close, ProfileWriteStep::Rename}) {
+    for (const FileWriteStep step :
+         {FileWriteStep::Lock, FileWriteStep::Create, FileWriteStep::Write, FileWriteStep::Sync,
+          FileWriteStep::Close, FileWriteStep::Rename}) {
         WriteWholeFile(Path(), text);
-        ProfileChange change;
+        const FailingFileOperations failing(step);
+        ProfileChange change(failing);
         ASSERT_TRUE(Write("S", "a", "1"));
         ASSERT_TRUE(Write("T", "b", "2"));
         ProfileSaveFailure failure;
-        {
-            const ScopedProfileWriteFailure fails(step);
-            EXPECT_FALSE(change.Commit(&failure)) << static_cast<int>(step);
-        }
+        EXPECT_FALSE(change.Commit(&failure)) << StepName(step);
         EXPECT_EQ(failure.path, Path());
-        EXPECT_EQ(failure.errorNumber, EIO) << static_cast<int>(step);
-        EXPECT_EQ(ReadWholeFile(Path()), text) << static_cast<int>(step);
+        EXPECT_EQ(failure.errorNumber, EIO) << StepName(step);
+        EXPECT_EQ(ReadWholeFile(Path()), text) << StepName(step);
         EXPECT_EQ(Read("S", "a"), "0") << "what the file holds, the change gone";
-        EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << static_cast<int>(step);
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << StepName(step);
     }
 }
 

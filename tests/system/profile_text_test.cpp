@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The private-profile format as text: reading as a Windows user would expect, integers, and a
+// write that changes only what it must.
 #include "system/profile_text.h"
 
 #include <gtest/gtest.h>

@@ -16,6 +16,7 @@
 #include <array>
 
 #include "res/resource.h"
+#include "tests/support/per_service.h"
 #include "tests/support/process_events.h"
 #include "tests/support/qt_messages.h"
 #include "winapi/dialog.h"
@@ -25,10 +26,10 @@
 
 namespace {
 
-constexpr std::array kLineIds{IDC_ECHO_STATUS,   IDC_DISCARD_STATUS, IDC_FTP_STATUS,
-                              IDC_TELNET_STATUS, IDC_SMTP_STATUS,    IDC_TIME_STATUS};
-constexpr std::array kIconIds{IDC_ECHO_ICON,   IDC_DISCARD_ICON, IDC_FTP_ICON,
-                              IDC_TELNET_ICON, IDC_SMTP_ICON,    IDC_TIME_ICON};
+constexpr auto kLineIds = PerService<UINT>({IDC_ECHO_STATUS, IDC_DISCARD_STATUS, IDC_FTP_STATUS,
+                                            IDC_TELNET_STATUS, IDC_SMTP_STATUS, IDC_TIME_STATUS});
+constexpr auto kIconIds = PerService<UINT>(
+    {IDC_ECHO_ICON, IDC_DISCARD_ICON, IDC_FTP_ICON, IDC_TELNET_ICON, IDC_SMTP_ICON, IDC_TIME_ICON});
 
 // Binds all thirteen controls, as the main window does.
 class StatusDialog : public CDialog {
@@ -36,8 +37,8 @@ public:
     StatusDialog() : CDialog(IDD_KEEPALIVE_DIALOG) {}
 
     CStatic host;
-    std::array<CStatic, 6> lines;
-    std::array<CStatic, 6> icons;
+    std::array<CStatic, kTagServiceCount> lines;
+    std::array<CStatic, kTagServiceCount> icons;
     int initCalls = 0;
     int okCalls = 0;
     int cancelCalls = 0;
@@ -122,7 +123,7 @@ TEST(CDialogCreate, BuildsTemplate102HiddenWithItsThirteenControlsBound) {
     EXPECT_EQ(dlg.GetWidget()->findChildren<QLabel*>().size(), 13);
 
     std::vector<CWnd*> bound{&dlg.host};
-    for (std::size_t i = 0; i < 6; ++i) {
+    for (std::size_t i = 0; i < dlg.lines.size(); ++i) {
         bound.push_back(&dlg.lines[i]);
         bound.push_back(&dlg.icons[i]);
     }
@@ -193,7 +194,7 @@ TEST(CDialogCreate, PlacesEachControlOfTemplate102WithItsInitialContent) {
     }
     // The host line on top, then one row per service, top to bottom in service order.
     int previousBottom = dlg.host.GetWidget()->geometry().bottom();
-    for (std::size_t i = 0; i < 6; ++i) {
+    for (std::size_t i = 0; i < dlg.lines.size(); ++i) {
         EXPECT_GT(dlg.lines[i].GetWidget()->y(), previousBottom - 1) << i;
         EXPECT_GT(dlg.lines[i].GetWidget()->x(), dlg.icons[i].GetWidget()->geometry().right());
         previousBottom = dlg.lines[i].GetWidget()->geometry().bottom();
@@ -357,7 +358,7 @@ TEST(TextStatic, TheStatusLinesFitTheirPlaces) {
         "Telnet Service: ", "SMTP Service: ",    "Time Server Service: "};
     const char* const endings[] = {"Connected", "Service not selected", "Connection refused",
                                    "Connection timed out", "Host unreachable"};
-    for (std::size_t i = 0; i < 6; ++i) {
+    for (std::size_t i = 0; i < dlg.lines.size(); ++i) {
         auto* label = static_cast<QLabel*>(dlg.lines[i].GetWidget());
         for (const char* ending : endings) {
             const QString text = QString(prefixes[i]) + ending;

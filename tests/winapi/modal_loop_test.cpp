@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/process_events.h"
+#include "winapi/modal_loop_testing.h"
 
 namespace {
 

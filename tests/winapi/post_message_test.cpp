@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// PostMessage: a message reaches a live window and is dropped once the window is gone.
 #include "winapi/post_message.h"
 
 #include <gtest/gtest.h>

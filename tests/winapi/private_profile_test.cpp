@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The private-profile calls on real files: defaults, buffers, what a write keeps and makes, links,
+// other processes' changes, racy stamps, the read turns, odd files in the file's place and writes
+// that fail.
 #include "winapi/private_profile.h"
 #include "system/profile_file.h"
 #include "system/profile_file_testing.h"
-#include "system/profile_replace_testing.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -15,7 +17,6 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
-#include <iterator>
 #include <ostream>
 #include <random>
 #include <string>
@@ -457,57 +458,6 @@ INSTANTIATE_TEST_SUITE_P(
                         setrlimit(RLIMIT_FSIZE, &limit);
                     }}),
     [](const testing::TestParamInfo<FailedWrite>& param) { return std::string(param.param.name); });
-
-}  // namespace
-
-namespace {
-
-int OpenDescriptors() {
-    return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/fd"), {}));
-}
-
-class ProfileFailingStep : public ProfileFolder,
-                           public testing::WithParamInterface<ProfileWriteStep> {};
-
-TEST_P(ProfileFailingStep, ReleasesWhatTheWriteTookAndLeavesTheOldFile) {
-    WriteWholeFile(Path(), "; mine\n[Properties]\nInterval=30\n");
-    ASSERT_TRUE(WritePrivateProfileString("Properties", "Default Host", "old", Path().c_str()));
-    const std::string before = ReadWholeFile(Path());
-    const int descriptors = OpenDescriptors();
-    {
-        const ScopedProfileWriteFailure failure(GetParam());
-        for (int i = 0; i < 100; ++i) {
-            EXPECT_FALSE(WritePrivateProfileString("Properties", "Default Host",
-                                                   std::to_string(i).c_str(), Path().c_str()));
-        }
-    }
-    ASSERT_EQ(OpenDescriptors(), descriptors);
-    EXPECT_EQ(ReadWholeFile(Path()), before);
-    EXPECT_EQ(Read("Properties", "Default Host", "", Path()), "old");
-    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
-    // The lock went with the failed writes: another process writes at once.
-    const std::string path = Path();
-    EXPECT_EQ(InChild([&] {
-                  alarm(10);
-                  return WritePrivateProfileString("Properties", "Default Host", "new",
-                                                   path.c_str()) != FALSE
-                             ? 0
-                             : 1;
-              }),
-              0);
-    EXPECT_EQ(Read("Properties", "Default Host", "", Path()), "new");
-}
-
-std::string StepName(const testing::TestParamInfo<ProfileWriteStep>& info) {
-    const char* const names[] = {"Lock", "Create", "Write", "Sync", "Close", "Rename"};
-    return names[static_cast<int>(info.param)];
-}
-
-INSTANTIATE_TEST_SUITE_P(Steps, ProfileFailingStep,
-                         testing::Values(ProfileWriteStep::Lock, ProfileWriteStep::Create,
-                                         ProfileWriteStep::Write, ProfileWriteStep::Sync,
-                                         ProfileWriteStep::Close, ProfileWriteStep::Rename),
-                         StepName);
 
 // A line break would add lines of its own to the file: a section or key another program never
 // wrote, or a second value.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// LoadString: absent ids load empty, a removed entry comes back, and every id is unique.
 #include "winapi/string_table.h"
 #include "winapi/string_table_testing.h"
 

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Thread queues: the order of messages from several threads, posts to a thread with no queue, and
+// a queue going with its thread.
 #include "winapi/thread_queue.h"
 
 #include <gtest/gtest.h>

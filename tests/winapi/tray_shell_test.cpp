@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,7 @@
 #include "tests/support/recording_tray.h"
 #include "tests/support/recording_wnd.h"
 #include "winapi/icon.h"
-#include "winapi/tray_shell_testing.h"
+#include "winapi/tray_shell_host.h"
 #include "winapi/wnd.h"
 
 namespace {
@@ -75,7 +77,7 @@ private:
 class TrayShell : public testing::Test {
 protected:
     void SetUp() override {
-        SetTrayClock(&m_clock);
+        m_host.emplace(RecordedTray(), m_clock);
         RecordedTray().SetClock([this] { return m_clock.Now(); });
         RecordedTray().Clear();
         RecordedTray().SetChangePeriod(0ns);
@@ -86,7 +88,7 @@ protected:
         Shell_NotifyIcon(NIM_DELETE, &record);
         RecordedTray().SetChangePeriod(0ns);
         RecordedTray().SetClock(nullptr);
-        SetTrayClock(nullptr);
+        m_host.reset();
     }
 
     NOTIFYICONDATA Record(UINT flags, HICON icon, const char* tip) {
@@ -118,6 +120,8 @@ protected:
     static constexpr UINT kAll = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     ManualTrayClock m_clock;
     RecordingWnd m_wnd;
+    const std::unique_ptr<TrayClock> m_steady = MakeSteadyTrayClock();
+    std::optional<TrayShellHost> m_host;
 };
 
 // Which calls succeed on which state of the icon, and what the desktop is told.
@@ -279,7 +283,7 @@ TEST_F(TrayShell, ABurstOfChangesReachesTheDesktopOncePerPeriodEndingOnTheLastLo
 // On the steady clock and the event loop: a held look is shown, and so is the next one held
 // after the icon had nothing to hold for a while, as at every conversation at interval 0.
 TEST_F(TrayShell, OnTheSteadyClockEachHeldLookIsShownInTurn) {
-    SetTrayClock(nullptr);
+    m_host.emplace(RecordedTray(), *m_steady);
     RecordedTray().SetClock(nullptr);
     RecordedTray().SetChangePeriod(200ms);
     ASSERT_TRUE(Call(NIM_ADD, kAll, kIconA, "start"));

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The application object: the current one, its title, and its profile: where it is, when it is
+// made and how values are stored.
 #include "winapi/win_app.h"
 #include "winapi/string_table_testing.h"
 

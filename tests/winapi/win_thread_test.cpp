@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Worker threads: their queue and exit code, the wait with a time-out, and ending a straggler by
+// force inside or outside a network call.
 #include "winapi/win_thread.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The Windows Sockets calls over POSIX sockets: the error codes, start and cleanup, binding,
+// refusals and time-outs, and the service database a test can point elsewhere.
 #include "winapi/winsock.h"
 
 #include <arpa/inet.h>

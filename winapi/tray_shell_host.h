@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Tests only: the desktop's side of the notification area, replaceable by a recorder, and the
-// calls by which a desktop reports clicks, menu choices and its tray host's coming and going.
+// What the notification area's shell (winapi/tray_shell.h) stands on: the desktop's side of the
+// notification area and the clock the shell holds looks back by, handed to it by whoever runs
+// the application (AfxWinMain the desktop's own, a test a recorder); and the calls by which a
+// desktop reports clicks, menu choices and its tray host's coming and going.
 #pragma once
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "system/tray_look.h"
@@ -47,14 +50,27 @@ public:
     virtual void Cancel(TrayIconKey key) = 0;
 };
 
-// Main thread, while the shell has no icons. Null puts back the steady clock. Returns the clock
-// that was in place (null for the steady clock).
-TrayClock* SetTrayClock(TrayClock* clock);
+// While one lives, Shell_NotifyIcon shows the icons through `backend` and holds their looks back
+// by `clock`. Main thread. One made while another lives stands in for it until it goes; each
+// keeps icons of its own, and those it still shows when it goes are removed from its backend.
+class TrayShellHost {
+public:
+    TrayShellHost(TrayBackend& backend, TrayClock& clock);
+    ~TrayShellHost();
+    TrayShellHost(const TrayShellHost&) = delete;
+    TrayShellHost& operator=(const TrayShellHost&) = delete;
 
-// Main thread. Null puts back the desktop's own (system/desktop_tray.h). Icons shown by the backend
-// before are removed from it and forgotten. Returns the backend that was in place (null for the
-// default).
-TrayBackend* SetTrayBackend(TrayBackend* backend);
+    struct Shell;  // its icons, their records and what they stand on, in tray_shell.cpp
+
+private:
+    std::unique_ptr<Shell> m_shell;
+    Shell* m_pPrevious;
+};
+
+// The desktop's own notification area (system/desktop_tray.h), once the QApplication is there.
+std::unique_ptr<TrayBackend> MakeDesktopTrayBackend();
+// The steady clock, waking the shell with Qt timers; gone before the QApplication.
+std::unique_ptr<TrayClock> MakeSteadyTrayClock();
 
 // Called by a backend: mouse input on the icon, posted to its window as the callback message.
 void TrayIconMouse(TrayIconKey key, UINT mouseMessage);
