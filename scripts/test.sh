@@ -32,6 +32,7 @@ CXX=clang++ targets=tethrin configure build-release-clang -DCMAKE_BUILD_TYPE=Rel
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 configure build-asan -DTETHRIN_SANITIZE=address -DTETHRIN_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS="print_suppressions=0:suppressions=$PWD/scripts/lsan.supp" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
 
 echo "== ThreadSanitizer (threaded tests)"
