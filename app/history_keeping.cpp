@@ -2,7 +2,9 @@
 // The link's history: every result goes into its minute, each line's tooltip says what the last
 // hour was like (worked out when the pointer rests on it, not at every result), the minutes ended
 // are written at a pass (never on a timer of their own), and the History window shows it all.
+#include <QApplication>
 #include <QEvent>
+#include <QMetaObject>
 #include <QString>
 #include <QWidget>
 #include <cstdio>
@@ -72,7 +74,17 @@ void CKeepAliveDlg::StartHistory() {
         }
         return selected;
     });
-    ReportHistoryTrouble(m_pHistory->Start(WallClock::now(), KeepsHistory() != FALSE));
+    // The files are read on a thread of their own; their rows join the history on this one.
+    QObject* context = GetWidget() != nullptr ? static_cast<QObject*>(GetWidget()) : qApp;
+    m_pHistory->Start(WallClock::now(), KeepsHistory() != FALSE, [this, context] {
+        QMetaObject::invokeMethod(
+            context,
+            [this] {
+                ReportHistoryTrouble(m_pHistory->FinishReading());
+                m_pHistoryWindow->HistoryChanged();
+            },
+            Qt::QueuedConnection);
+    });
     for (int i = 0; i < kTagServiceCount; ++i) {
         if (QWidget* line = m_stStatus[i].GetWidget()) {
             new TipOnDemand(line, [this, i] { return LineTip(i); });
@@ -92,12 +104,15 @@ void CKeepAliveDlg::ReportHistoryTrouble(const KeptHistory::Trouble& trouble) {
         std::fprintf(stderr, "tethrin: cannot read the history %s (%s)\n", path,
                      std::strerror(trouble.readError));
     }
-    // Said once, not at every minute of a full disk; said again after a write that worked.
+    // Said once, not at every minute of a full disk, and once more when writing works again.
     if (trouble.writeError != 0 && !m_bHistoryWriteFailed) {
         std::fprintf(stderr, "tethrin: cannot write the history to %s (%s)\n", path,
                      std::strerror(trouble.writeError));
+        m_bHistoryWriteFailed = TRUE;
+    } else if (trouble.wrote && m_bHistoryWriteFailed) {
+        std::fprintf(stderr, "tethrin: the history is written to %s again\n", path);
+        m_bHistoryWriteFailed = FALSE;
     }
-    m_bHistoryWriteFailed = trouble.writeError != 0 ? TRUE : FALSE;
 }
 
 void CKeepAliveDlg::RecordInHistory(int service, LPARAM lParam, std::optional<ResponseTime> time) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The history file: what a spreadsheet's CSV reader makes of it, what a restart reads back, what
-// is dropped, and a file that is not a history kept aside for a new one.
+// The history's files: what a spreadsheet's CSV reader makes of them, what a restart reads back,
+// the take-over of a minute-only file, what is consolidated and when a file is rewritten, lines
+// it does not understand, and a file that is no history kept aside for a new one.
 #include "system/history_file.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +45,15 @@ protected:
         history.Add(0, kNoon + seconds(61), true, 0, microseconds(12345));
     }
 
+    // Read back as at a start, the read waited for.
+    static KeptHistory::Trouble Started(KeptHistory& kept, WallClock::time_point now) {
+        kept.Start(now, true);
+        return kept.FinishReading();
+    }
+
+    std::string Hours() const { return (m_folder / "history-hours.csv").string(); }
+    std::string Days() const { return (m_folder / "history-days.csv").string(); }
+
     std::vector<fs::path> FilesBeside() const {
         std::vector<fs::path> files;
         for (const auto& entry : fs::directory_iterator(m_folder)) {
@@ -72,7 +83,7 @@ std::string OutputOf(const std::string& command) {
 
 TEST_F(HistoryFile, APlainCsvReaderReadsEveryRowAndField) {
     KeptHistory kept(m_path, kNames);
-    ASSERT_EQ(kept.Start(kNoon, true).readError, 0);
+    ASSERT_EQ(Started(kept, kNoon).readError, 0);
     TwoMinutes(kept.history());
     EXPECT_EQ(kept.AtPass(kNoon + seconds(90), kKeep).writeError, 0);
     EXPECT_EQ(kept.AtExit(true).writeError, 0);
@@ -93,24 +104,81 @@ TEST_F(HistoryFile, APlainCsvReaderReadsEveryRowAndField) {
               "2027-01-01T12:01:00Z|echo|1|0|12.345|12.345|12.345|0\n");
 }
 
-TEST_F(HistoryFile, ARestartReadsItBackAndDropsWhatIsPastThirtyDaysOrCutShort) {
+TEST_F(HistoryFile, ARestartReadsItBackRewritesNothingAndCutsACutRowBackAtItsFirstAppend) {
     {
         KeptHistory kept(m_path, kNames);
-        kept.Start(kNoon, true);
+        Started(kept, kNoon);
         TwoMinutes(kept.history());
         kept.AtExit(true);
     }
     const std::string written = ReadWholeFile(m_path);
-    const std::string old = "2026-11-01T08:00:00Z,smtp,1,0,3.000,3.000,3.000,0\n";
-    WriteWholeFile(m_path, written.substr(0, written.find('\n') + 1) + old +
-                               written.substr(written.find('\n') + 1) + "2027-01-01T12:05:00Z,ec");
+    WriteWholeFile(m_path, written + "2027-01-01T12:05:00Z,ec");
+    struct stat before {};
+    ASSERT_EQ(::stat(m_path.c_str(), &before), 0);
 
     KeptHistory again(m_path, kNames);
-    const KeptHistory::Trouble trouble = again.Start(kNoon + minutes(10), true);
+    const KeptHistory::Trouble trouble = Started(again, kNoon + minutes(10));
     EXPECT_TRUE(trouble.keptAside.empty());
-    EXPECT_EQ(trouble.writeError, 0);
+    EXPECT_EQ(trouble.readError, 0);
     EXPECT_EQ(again.history().Rows().size(), 3u);
-    EXPECT_EQ(ReadWholeFile(m_path), written) << "the old row and the cut line are gone";
+    struct stat after {};
+    ASSERT_EQ(::stat(m_path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "a start replaces no file";
+
+    again.history().Add(0, kNoon + minutes(10), true, 0, microseconds(1000));
+    EXPECT_EQ(again.AtPass(kNoon + minutes(11), kKeep).writeError, 0);
+    EXPECT_EQ(ReadWholeFile(m_path),
+              written + "2027-01-01T12:10:00Z,echo,1,0,1.000,1.000,1.000,0\n");
+}
+
+// What the program wrote until now: minutes only, 30 days of them (one row an hour here).
+TEST_F(HistoryFile, AThirtyDayMinuteFileIsTakenOverWithNothingLost) {
+    fs::create_directories(m_folder);
+    const MinuteNumber now = MinuteOf(kNoon);
+    std::string text = std::string(kHistoryHeader) + "\n";
+    std::uint64_t conversations = 0, failures = 0;
+    for (MinuteNumber ago = 30 * 24 * 60; ago >= 60; ago -= 60) {
+        const MinuteRow row{.minute = now - ago,
+                            .minimumUs = 1000,
+                            .averageUs = 1000 + ago % 7,
+                            .maximumUs = 2000,
+                            .conversations = 1 + ago % 5,
+                            .failures = ago % 3 == 0 ? 1u : 0u,
+                            .lastError = static_cast<std::uint16_t>(ago % 3 == 0 ? 10060 : 0)};
+        conversations += row.conversations;
+        failures += row.failures;
+        text += HistoryLine(row, kNames);
+    }
+    WriteWholeFile(m_path, text);
+
+    KeptHistory kept(m_path, kNames);
+    Started(kept, kNoon);
+    EXPECT_EQ(ReadWholeFile(m_path), text) << "nothing written at start";
+    EXPECT_FALSE(fs::exists(Hours()));
+    kept.history().Add(0, kNoon, true, 0, microseconds(500));
+    const KeptHistory::Trouble trouble = kept.AtPass(kNoon + minutes(1), kKeep);
+    EXPECT_EQ(trouble.writeError, 0);
+    EXPECT_TRUE(trouble.wrote);
+
+    // Read again from the files alone: the same counts, the minutes' file holding 48 hours.
+    KeptHistory again(m_path, kNames);
+    Started(again, kNoon + minutes(1));
+    std::uint64_t readConversations = 0, readFailures = 0;
+    for (const HistoryPeriod& period :
+         again.history().Periods(0, now - 31 * 24 * 60, now + 1, HistoryResolution::Minutes)) {
+        readConversations += period.conversations;
+        readFailures += period.failures;
+    }
+    EXPECT_EQ(readConversations, conversations + 1);
+    EXPECT_EQ(readFailures, failures);
+    // 48 hours of minutes, 12:00 two days ago the first; the 672 hours before as hours.
+    EXPECT_EQ(again.history().Rows().front().minute, now - 48 * 60);
+    EXPECT_EQ(again.history().Rows().size(), 49u);
+    EXPECT_EQ(again.history().Rows(HistoryResolution::Hours).size(), 672u);
+    const std::string minutesText = ReadWholeFile(m_path);
+    EXPECT_EQ(std::count(minutesText.begin(), minutesText.end(), '\n'),
+              static_cast<long>(again.history().Rows().size() + 1));
+    EXPECT_EQ(ReadWholeFile(Hours()).substr(0, 5), "hour,");
 }
 
 TEST_F(HistoryFile, AFileThatIsNoHistoryIsKeptAsideAndANewOneBegun) {
@@ -119,13 +187,8 @@ TEST_F(HistoryFile, AFileThatIsNoHistoryIsKeptAsideAndANewOneBegun) {
         std::string text;
     } cases[] = {
         {"another program's table", "date,value\n2027-01-01,4\n"},
-        {"a row of another shape", std::string(kHistoryHeader) + "\n2027-01-01T12:00:00Z,echo,1\n"},
-        {"an unknown service",
-         std::string(kHistoryHeader) + "\n2027-01-01T12:00:00Z,gopher,1,0,,,,0\n"},
-        {"more failures than conversations",
-         std::string(kHistoryHeader) + "\n2027-01-01T12:00:00Z,echo,1,2,,,,0\n"},
-        {"a date that is none",
-         std::string(kHistoryHeader) + "\n2027-02-30T12:00:00Z,echo,1,0,1.0,1.0,1.0,0\n"},
+        {"the hours' file in the minutes' place",
+         "hour,service,conversations,failures,min_ms,avg_ms,max_ms,last_error\n"},
         {"binary", std::string("\x7f"
                                "ELF\x02\x01\x01\0\0\0",
                                10)},
@@ -135,7 +198,7 @@ TEST_F(HistoryFile, AFileThatIsNoHistoryIsKeptAsideAndANewOneBegun) {
         fs::create_directories(m_folder);
         WriteWholeFile(m_path, c.text);
         KeptHistory kept(m_path, kNames);
-        const KeptHistory::Trouble trouble = kept.Start(kNoon, true);
+        const KeptHistory::Trouble trouble = Started(kept, kNoon);
         ASSERT_FALSE(trouble.keptAside.empty()) << c.name;
         EXPECT_EQ(ReadWholeFile(trouble.keptAside), c.text) << c.name;
         EXPECT_EQ(fs::path(trouble.keptAside).parent_path(), m_folder);
@@ -163,7 +226,7 @@ TEST_F(HistoryFile, AForeignFileThatCannotBePutAsideIsLeftAlone) {
     {
         const ReadOnlyFolder readOnly(m_folder.string());
         ASSERT_TRUE(readOnly.Mounted()) << std::strerror(readOnly.Error());
-        trouble = kept.Start(kNoon, true);
+        trouble = Started(kept, kNoon);
     }
     TwoMinutes(kept.history());
     writeError = kept.AtPass(kNoon + minutes(5), kKeep).writeError;
@@ -180,6 +243,7 @@ TEST_F(HistoryFile, KeptOffNothingIsReadOrWrittenAndKeepIsAskedOnlyWhenAMinuteEn
     WriteWholeFile(m_path, earlier);
     KeptHistory kept(m_path, kNames);
     kept.Start(kNoon, false);
+    EXPECT_EQ(kept.FinishReading().readError, 0);
     EXPECT_TRUE(kept.history().Rows().empty());
 
     int asked = 0;
@@ -199,10 +263,15 @@ TEST_F(HistoryFile, KeptOffNothingIsReadOrWrittenAndKeepIsAskedOnlyWhenAMinuteEn
     keep = true;
     kept.history().Add(0, kNoon + seconds(62), true, 0, microseconds(700));
     kept.AtPass(kNoon + seconds(121), keepNow);
-    EXPECT_EQ(kept.history().Rows().size(), 3u);
+    EXPECT_EQ(ReadWholeFile(m_path), earlier) << "read first, on a thread of its own";
+    kept.FinishReading();
+    kept.history().Add(0, kNoon + seconds(122), true, 0, microseconds(800));
+    kept.AtPass(kNoon + seconds(181), keepNow);
+    EXPECT_EQ(kept.history().Rows().size(), 4u);
     EXPECT_EQ(ReadWholeFile(m_path), earlier +
                                          "2027-01-01T12:00:00Z,echo,1,0,0.900,0.900,0.900,0\n"
-                                         "2027-01-01T12:01:00Z,echo,1,0,0.700,0.700,0.700,0\n");
+                                         "2027-01-01T12:01:00Z,echo,1,0,0.700,0.700,0.700,0\n"
+                                         "2027-01-01T12:02:00Z,echo,1,0,0.800,0.800,0.800,0\n");
 }
 
 // Root (sudo tethrin) in a user's folder: the history stays the user's to write.
@@ -214,7 +283,7 @@ TEST_F(HistoryFile, MadeByRootInAUsersFolderItIsTheUsers) {
     fs::create_directories(m_folder);
     ASSERT_EQ(::chown(m_folder.c_str(), kUser, kUser), 0);
     KeptHistory kept(m_path, kNames);
-    kept.Start(kNoon, true);
+    Started(kept, kNoon);
     TwoMinutes(kept.history());
     ASSERT_EQ(kept.AtPass(kNoon + minutes(5), kKeep).writeError, 0);
     struct stat st {};

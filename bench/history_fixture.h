@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Histories at their fullest for the benchmarks: six services probed once a minute, each answer
+// between 20 and 35 ms, about one conversation in a hundred failed.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "system/link_history.h"
+
+inline const std::vector<std::string_view> kBenchServiceNames = {"echo",   "discard", "ftp",
+                                                                 "telnet", "smtp",    "daytime"};
+
+// The rows of every minute in [first, end), six services each.
+std::vector<MinuteRow> MinutesOfSix(MinuteNumber first, MinuteNumber end);
+
+// A minute-only history.csv of the 30 days before `now`, as the program wrote it until now.
+std::string ThirtyDayMinuteFile(WallClock::time_point now);
