@@ -60,37 +60,12 @@ private:
     fs::path m_path;
 };
 
-// Every conversation of the span into the history, a pass at the end of every hour.
-void Keep(KeptHistory& kept, WallClock::time_point from, WallClock::time_point to,
-          std::uintmax_t* largest, const Folder& folder) {
-    for (WallClock::time_point hour = from; hour < to; hour += hours(1)) {
-        const MinuteNumber first = MinuteOf(hour);
-        for (const MinuteRow& row : MinutesOfSix(first, first + 60)) {
-            kept.history().Add(row.service, MinuteStart(row.minute), row.failures == 0, 10060,
-                               microseconds(row.averageUs));
-        }
-        kept.AtPass(hour + hours(1), kKeep);
-        if (largest != nullptr) {
-            *largest = std::max(*largest, folder.Bytes());
-        }
-    }
-}
-
-// Two years of six services, written by the program as it would have; the folder's largest
-// size over the last days.
+// Two years of six services, written by the program as it would have; the most its files
+// took over the last days.
 const Folder& TwoYears(std::uintmax_t* largest = nullptr) {
     static const Folder folder;
-    static std::uintmax_t fullest = 0;
-    static const bool made = [] {
-        KeptHistory kept(folder.File(), kBenchServiceNames);
-        kept.Start(kNow - days(730), true);
-        kept.FinishReading();
-        Keep(kept, kNow - days(730), kNow - days(3), nullptr, folder);
-        Keep(kept, kNow - days(3), kNow, &fullest, folder);
-        kept.AtExit(true);
-        return true;
-    }();
-    (void)made;
+    static const std::uintmax_t fullest =
+        KeepTwoYears(fs::path(folder.File()).parent_path().string(), kNow);
     if (largest != nullptr) {
         *largest = fullest;
     }

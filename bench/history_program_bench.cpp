@@ -2,8 +2,8 @@
 // What a long history costs the real binary, against bare_tray (one tray icon, one hidden
 // dialog) in the same run, sides alternating, each in a fresh network namespace and a fresh
 // Xvfb session with trayer: start to the icon, the peak of resident memory during start, the
-// resident memory at rest (2 s after the first probe), the history's files together after the
-// run, and whether the start replaced a file that was there. With no history, with a 30-day
+// resident memory at rest (2 s after the icon), the history's files together after the run, and
+// whether a file that was there had been replaced by then. With no history, with a 30-day
 // minute file as the program kept it until now, and with two years kept at their fullest.
 // Needs root. Usage: history_program_bench [runs, default 7]
 #include <signal.h>
@@ -87,14 +87,16 @@ std::optional<Figures> Run(const char* program, const Plant& plant) {
     std::this_thread::sleep_for(2s);
     figures.peakKb = static_cast<double>(StatusKb(process->Pid(), "VmHWM:"));
     figures.restKb = static_cast<double>(StatusKb(process->Pid(), "VmRSS:"));
+    for (const auto& [name, inode] : StateFiles(state)) {
+        for (const auto& [oldName, oldInode] : before) {
+            figures.replaced = figures.replaced || (name == oldName && inode != oldInode);
+        }
+    }
     process->Signal(SIGTERM);
     process->WaitForExit(5s);
     std::uintmax_t bytes = 0;
     for (const auto& [name, inode] : StateFiles(state)) {
         bytes += fs::file_size(state / name);
-        for (const auto& [oldName, oldInode] : before) {
-            figures.replaced = figures.replaced || (name == oldName && inode != oldInode);
-        }
     }
     figures.filesKb = static_cast<double>(bytes) / 1024;
     return figures;
@@ -127,7 +129,7 @@ bool Compare(const char* what, const Plant& plant, int runs) {
     line("start to icon", icon, "ms", "1.3");
     line("peak memory", peak, "KiB", "1.4");
     line("memory at rest", rest, "KiB", "1.25");
-    std::printf("  history files   %8.0f KiB after the run; a file replaced at start: %s\n",
+    std::printf("  history files   %8.0f KiB after the run; a file replaced at rest: %s\n",
                 last.filesKb, last.replaced ? "yes" : "no");
     return true;
 }

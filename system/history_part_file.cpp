@@ -85,10 +85,10 @@ off_t EndOfWholeLines(int fd, off_t size) {
 }
 
 // The rows of a resolution with the lines kept as they are, by time; a whole file's text.
-std::string Text(const std::deque<MinuteRow>& rows,
+std::string Text(const std::string& header, const std::deque<MinuteRow>& rows,
                  const std::vector<std::pair<MinuteNumber, std::string>>& unknown,
-                 ServiceNames names, HistoryResolution resolution) {
-    std::string text = HistoryHeader(resolution);
+                 ServiceNames names) {
+    std::string text = header;
     text += '\n';
     auto kept = unknown.begin();
     for (const MinuteRow& row : rows) {
@@ -110,15 +110,20 @@ MinuteRow LaterOf(const std::optional<MinuteRow>& a, const MinuteRow& b) {
 }  // namespace
 
 HistoryPartFile::HistoryPartFile(std::string path, HistoryResolution resolution)
-    : m_path(std::move(path)), m_resolution(resolution) {}
+    : m_path(std::move(path)), m_resolution(resolution), m_header(HistoryHeader(resolution)) {}
+
+void HistoryPartFile::Forget() {
+    m_last.reset();
+    m_oldest.reset();
+    m_header = HistoryHeader(m_resolution);
+    m_unknown.clear();
+    m_skipped.clear();
+}
 
 MinuteNumber HistoryPartFile::Read(LinkHistory& history, ServiceNames names,
                                    MinuteNumber countedBefore, WallClock::time_point now,
                                    Reading& reading) {
-    m_last.reset();
-    m_oldest.reset();
-    m_unknown.clear();
-    m_skipped.clear();
+    Forget();
     m_notOurs = 0;
     MinuteNumber countedUntil = countedBefore;
     const MinuteNumber length = PeriodMinutes(m_resolution);
@@ -133,6 +138,9 @@ MinuteNumber HistoryPartFile::Read(LinkHistory& history, ServiceNames names,
         const auto line = [&](std::string_view text, bool first) {
             if (first) {
                 ours = IsHistoryHeader(text, m_resolution);
+                if (ours) {
+                    m_header = text.substr(0, text.size() - (text.ends_with('\r') ? 1 : 0));
+                }
                 return;
             }
             const HistoryLineReading read = ReadHistoryLine(text, names, m_resolution);
@@ -213,10 +221,7 @@ MinuteNumber HistoryPartFile::Read(LinkHistory& history, ServiceNames names,
             reading.error = errno;
             m_notOurs = errno;
         }
-        m_last.reset();
-        m_oldest.reset();
-        m_unknown.clear();
-        m_skipped.clear();
+        Forget();
         return countedBefore;
     }
     return countedUntil;
@@ -262,7 +267,7 @@ int HistoryPartFile::Append(const LinkHistory& history, ServiceNames names, std:
     if (fresh) {
         GiveToFoldersOwner(file.get(), FolderOf(m_path));
         // Made again (removed while the program ran): all that it should hold.
-        text = Text(rows, m_unknown, names, m_resolution);
+        text = Text(m_header, rows, m_unknown, names);
     } else {
         for (auto it = m_last ? std::upper_bound(rows.begin(), rows.end(), *m_last, Earlier)
                               : rows.begin();
@@ -315,7 +320,7 @@ int HistoryPartFile::Rewrite(const LinkHistory& history, ServiceNames names, std
     const MinuteNumber end = history.KeptFrom(HistoryResolution::Days);
     std::erase_if(m_unknown, [end](const auto& line) { return line.first < end; });
     const int error = ReplaceFileWith(
-        m_path, [&] { return Text(history.Rows(m_resolution), m_unknown, names, m_resolution); });
+        m_path, [&] { return Text(m_header, history.Rows(m_resolution), m_unknown, names); });
     if (error == 0) {
         NoteRowsWritten(history, true);
     }
@@ -336,10 +341,7 @@ int HistoryPartFile::CheckOurs(std::string& keptAside, WallClock::time_point now
     if (keptAside.empty()) {
         return errno;
     }
-    m_last.reset();
-    m_oldest.reset();
-    m_unknown.clear();
-    m_skipped.clear();
+    Forget();
     return 0;
 }
 

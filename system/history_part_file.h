@@ -48,12 +48,15 @@ private:
     // empty); keeps a file that is none aside first. 0 or the errno.
     int CheckOurs(std::string& keptAside, WallClock::time_point now);
     void NoteRowsWritten(const LinkHistory& history, bool whole);
+    void Forget();
 
     std::string m_path;
     HistoryResolution m_resolution;
     // The last row in the file, by time then service, and its oldest time.
     std::optional<MinuteRow> m_last;
     std::optional<MinuteNumber> m_oldest;
+    // The file's header: a later program's may name more columns.
+    std::string m_header;
     // Lines of a later program's, with their times, written back as they are.
     std::vector<std::pair<MinuteNumber, std::string>> m_unknown;
     // Bad lines still in the file, for the side file.

@@ -181,6 +181,135 @@ TEST_F(HistoryFile, AThirtyDayMinuteFileIsTakenOverWithNothingLost) {
     EXPECT_EQ(ReadWholeFile(Hours()).substr(0, 5), "hour,");
 }
 
+TEST_F(HistoryFile, WhatItDoesNotKnowIsKeptAndABadLineSetAsideNotTheRest) {
+    const std::string header(kHistoryHeader);
+    const std::string echo0 = "2027-01-01T12:00:00Z,echo,1,0,1.000,1.000,1.000,0";
+    const std::string echo2 = "2027-01-01T12:02:00Z,echo,2,1,3.000,3.000,3.000,10061";
+    // The minute at 12:00 comes again (the clock set back): the file is rewritten to merge it.
+    const std::string merged0 = "2027-01-01T12:00:00Z,echo,2,0,1.000,1.500,2.000,0";
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t rows;
+        std::string rewritten;
+        std::string skipped;
+    } cases[] = {
+        {"an unknown service, kept in its place",
+         header + "\n" + echo0 + "\n2027-01-01T12:01:00Z,gopher,9,0,,,,0\n" + echo2 + "\n", 2,
+         header + "\n" + merged0 + "\n2027-01-01T12:01:00Z,gopher,9,0,,,,0\n" + echo2 + "\n", ""},
+        {"a later program's column", header + ",jitter_ms\n" + echo0 + ",0.1\n" + echo2 + "\n", 1,
+         header + ",jitter_ms\n2027-01-01T12:00:00Z,echo,1,0,2.000,2.000,2.000,0\n" + echo0 +
+             ",0.1\n" + echo2 + "\n",
+         ""},
+        {"a bad line in the middle", header + "\n" + echo0 + "\nthis is no row\n" + echo2 + "\n", 2,
+         header + "\n" + merged0 + "\n" + echo2 + "\n", "this is no row\n"},
+        {"a row that does not add up",
+         header + "\n" + echo0 + "\n2027-01-01T12:01:00Z,echo,1,2,,,,0\n" + echo2 + "\n", 2,
+         header + "\n" + merged0 + "\n" + echo2 + "\n", "2027-01-01T12:01:00Z,echo,1,2,,,,0\n"},
+        {"CRLF line ends", header + "\r\n" + echo0 + "\r\n" + echo2 + "\r\n", 2,
+         header + "\n" + merged0 + "\n" + echo2 + "\n", ""},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+        WriteWholeFile(m_path, c.text);
+        KeptHistory kept(m_path, kNames);
+        const KeptHistory::Trouble trouble = Started(kept, kNoon + minutes(3));
+        EXPECT_TRUE(trouble.keptAside.empty()) << c.name;
+        EXPECT_EQ(kept.history().Rows().size(), c.rows) << c.name;
+
+        kept.history().Add(0, kNoon + seconds(5), true, 0, microseconds(2000));
+        EXPECT_EQ(kept.AtPass(kNoon + minutes(3), kKeep).writeError, 0) << c.name;
+        EXPECT_EQ(ReadWholeFile(m_path), c.rewritten) << c.name;
+        EXPECT_EQ(ReadWholeFile((m_folder / "history-skipped.txt").string()), c.skipped) << c.name;
+    }
+}
+
+// Read at midnight, where every edge falls on a minute: a row exactly at its file's edge is kept
+// as it is, one a minute older goes on to the coarser file's resolution or, past 2 years, away.
+TEST_F(HistoryFile, RowsAtTheirFilesEdgesAreKeptWhenRead) {
+    const WallClock::time_point midnight = sys_days(year(2029) / 3 / 1);
+    const MinuteNumber now = MinuteOf(midnight);
+    const auto line = [](MinuteNumber minute, int conversations) {
+        return HistoryLine(MinuteRow{.minute = minute,
+                                     .minimumUs = 1000,
+                                     .averageUs = 1000,
+                                     .maximumUs = 1000,
+                                     .conversations = static_cast<std::uint32_t>(conversations)},
+                           kNames);
+    };
+    constexpr MinuteNumber kDay = 24 * 60;
+    fs::create_directories(m_folder);
+    WriteWholeFile(m_path, std::string(kHistoryHeader) + "\n" + line(now - 48 * 60 - 1, 1) +
+                               line(now - 48 * 60, 2));
+    WriteWholeFile(Hours(), HistoryHeader(HistoryResolution::Hours) + "\n" +
+                                line(now - 90 * kDay - 60, 3) + line(now - 90 * kDay, 4));
+    WriteWholeFile(Days(), HistoryHeader(HistoryResolution::Days) + "\n" +
+                               line(now - 731 * kDay, 5) + line(now - 730 * kDay, 6));
+    KeptHistory kept(m_path, kNames);
+    Started(kept, midnight);
+    const auto counts = [&](HistoryResolution resolution) {
+        std::vector<std::pair<MinuteNumber, std::uint32_t>> rows;
+        for (const MinuteRow& row : kept.history().Rows(resolution)) {
+            rows.emplace_back(now - row.minute, row.conversations);
+        }
+        return rows;
+    };
+    using Ages = std::vector<std::pair<MinuteNumber, std::uint32_t>>;
+    EXPECT_EQ(counts(HistoryResolution::Minutes), (Ages{{48 * 60, 2}}));
+    EXPECT_EQ(counts(HistoryResolution::Hours), (Ages{{90 * kDay, 4}, {49 * 60, 1}}));
+    EXPECT_EQ(counts(HistoryResolution::Days), (Ages{{730 * kDay, 6}, {91 * kDay, 3}}));
+}
+
+// Consolidation writes the coarser file first. Cut short before the finer one was rewritten, the
+// next start counts the hour once, from the hours' file.
+TEST_F(HistoryFile, ARowInTwoFilesAfterACutConsolidationIsCountedOnce) {
+    fs::create_directories(m_folder);
+    const MinuteNumber hour = MinuteOf(kNoon) - 50 * 60;
+    std::string minutesText = std::string(kHistoryHeader) + "\n";
+    for (MinuteNumber m = 0; m < 60; m += 20) {
+        minutesText += HistoryLine(MinuteRow{.minute = hour + m, .conversations = 2}, kNames);
+    }
+    minutesText += HistoryLine(MinuteRow{.minute = hour + 60, .conversations = 1}, kNames);
+    WriteWholeFile(m_path, minutesText);
+    WriteWholeFile(Hours(), HistoryHeader(HistoryResolution::Hours) + "\n" +
+                                HistoryLine(MinuteRow{.minute = hour, .conversations = 6}, kNames));
+    KeptHistory kept(m_path, kNames);
+    Started(kept, kNoon);
+    std::uint64_t total = 0;
+    for (const HistoryPeriod& period :
+         kept.history().Periods(0, hour, MinuteOf(kNoon), HistoryResolution::Hours)) {
+        total += period.conversations;
+    }
+    EXPECT_EQ(total, 7u);
+}
+
+TEST_F(HistoryFile, AMinuteWrittenAgainAfterTheClockWentBackIsMergedInOrder) {
+    KeptHistory kept(m_path, kNames);
+    Started(kept, kNoon);
+    for (int minute = 0; minute < 3; ++minute) {
+        kept.history().Add(0, kNoon + minutes(minute), true, 0, microseconds(1000));
+        kept.history().Add(1, kNoon + minutes(minute), true, 0, microseconds(1000));
+        kept.AtPass(kNoon + minutes(minute + 1), kKeep);
+    }
+    // Set back two minutes, then on again: 12:01 and 12:02 come twice.
+    for (int minute = 1; minute < 5; ++minute) {
+        kept.history().Add(1, kNoon + minutes(minute), false, 10060, std::nullopt);
+        EXPECT_EQ(kept.AtPass(kNoon + minutes(minute + 1), kKeep).writeError, 0);
+    }
+    EXPECT_EQ(ReadWholeFile(m_path),
+              std::string(kHistoryHeader) +
+                  "\n"
+                  "2027-01-01T12:00:00Z,echo,1,0,1.000,1.000,1.000,0\n"
+                  "2027-01-01T12:00:00Z,discard,1,0,1.000,1.000,1.000,0\n"
+                  "2027-01-01T12:01:00Z,echo,1,0,1.000,1.000,1.000,0\n"
+                  "2027-01-01T12:01:00Z,discard,2,1,1.000,1.000,1.000,10060\n"
+                  "2027-01-01T12:02:00Z,echo,1,0,1.000,1.000,1.000,0\n"
+                  "2027-01-01T12:02:00Z,discard,2,1,1.000,1.000,1.000,10060\n"
+                  "2027-01-01T12:03:00Z,discard,1,1,,,,10060\n"
+                  "2027-01-01T12:04:00Z,discard,1,1,,,,10060\n");
+}
+
 TEST_F(HistoryFile, AFileThatIsNoHistoryIsKeptAsideAndANewOneBegun) {
     const struct {
         const char* name;
