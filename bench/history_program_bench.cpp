@@ -151,5 +151,20 @@ int main(int argc, char** argv) {
                    },
                    runs) &&
                measured;
+    // Two years at their fullest, made once and copied in before each run.
+    const fs::path twoYears = fs::temp_directory_path() / "tethrin-bench-two-years";
+    fs::remove_all(twoYears);
+    fs::create_directories(twoYears);
+    KeepTwoYears(twoYears.string(), WallClock::now());
+    measured = Compare(
+                   "two years kept",
+                   [&](const fs::path& state) {
+                       for (const auto& entry : fs::directory_iterator(twoYears)) {
+                           fs::copy_file(entry.path(), state / entry.path().filename());
+                       }
+                   },
+                   runs) &&
+               measured;
+    fs::remove_all(twoYears);
     return measured ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "system/history_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "system/file_descriptor.h"
 #include "tests/support/file_text.h"
 #include "tests/support/read_only_folder.h"
 
@@ -421,3 +423,100 @@ TEST_F(HistoryFile, MadeByRootInAUsersFolderItIsTheUsers) {
 }
 
 }  // namespace
+
+// Root's own test: a small disk of the test's own (a tmpfs in its mount namespace), filled and
+// freed again.
+TEST(HistoryFileOnAFullDisk, ARowCutShortIsTakenBackAndAllWrittenOnceThereIsRoomAgain) {
+    if (::geteuid() != 0 || !EnterOwnMountNamespace()) {
+        GTEST_SKIP() << "needs root, for a disk of its own";
+    }
+    const fs::path folder = fs::path(std::getenv("XDG_CONFIG_HOME")) / "small-disk";
+    fs::create_directories(folder);
+    ASSERT_EQ(::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+    const std::string path = (folder / "history.csv").string();
+    KeptHistory kept(path, kNames);
+    kept.Start(kNoon, true);
+    kept.FinishReading();
+    // Twenty minutes of six services at each pass: more than what is left of a page.
+    int minute = 0;
+    const auto twentyMinutes = [&] {
+        for (const int end = minute + 20; minute < end; ++minute) {
+            for (int service = 0; service < 6; ++service) {
+                kept.history().Add(service, kNoon + minutes(minute), true, 0,
+                                   microseconds(1000 + minute));
+            }
+        }
+        return kept.AtPass(kNoon + minutes(minute), kKeep);
+    };
+    ASSERT_EQ(twentyMinutes().writeError, 0);
+    {
+        const FileDescriptor filler(
+            ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+        const std::string page(4096, 'x');
+        while (::write(filler.get(), page.data(), page.size()) > 0) {
+        }
+    }
+    const std::string before = ReadWholeFile(path);
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(twentyMinutes().writeError, ENOSPC);
+        EXPECT_EQ(ReadWholeFile(path), before) << "cut back to its last whole row";
+    }
+    fs::remove(folder / "filler");
+    const KeptHistory::Trouble again = twentyMinutes();
+    EXPECT_EQ(again.writeError, 0);
+    EXPECT_TRUE(again.wrote);
+
+    KeptHistory read(path, kNames);
+    read.Start(kNoon + minutes(minute), true);
+    read.FinishReading();
+    EXPECT_EQ(read.history().Rows().size(), 6u * 80);
+    EXPECT_FALSE(fs::exists(folder / "history-skipped.txt"));
+    const std::string text = ReadWholeFile(path);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6 * 80 + 1);
+    ::umount2(folder.c_str(), MNT_DETACH);
+}
+
+// Root's own test: a link put in the history's place while the program runs.
+TEST_F(HistoryFile, ALinkPlantedAfterStartIsFollowedOnlyWhenOursOrRootsAndToAHistory) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to plant another user's link";
+    }
+    const struct {
+        const char* name;
+        uid_t owner;
+        std::string target;
+        int writeError;
+        bool keptAside;
+    } cases[] = {
+        {"another user's link to a history", 4321,
+         std::string(kHistoryHeader) + "\n2027-01-01T11:00:00Z,echo,1,0,,,,0\n", EACCES, false},
+        {"root's link to a file that is no history", 0, "not a history\n", 0, true},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(m_folder);
+        KeptHistory kept(m_path, kNames);
+        Started(kept, kNoon);
+        kept.history().Add(0, kNoon, true, 0, microseconds(1000));
+        ASSERT_EQ(kept.AtPass(kNoon + minutes(1), kKeep).writeError, 0) << c.name;
+
+        const std::string outside = (m_folder.parent_path() / "outside.csv").string();
+        WriteWholeFile(outside, c.target);
+        fs::remove(m_path);
+        fs::create_symlink(outside, m_path);
+        ASSERT_EQ(::lchown(m_path.c_str(), c.owner, c.owner), 0);
+        kept.history().Add(0, kNoon + minutes(1), true, 0, microseconds(2000));
+        const KeptHistory::Trouble trouble = kept.AtPass(kNoon + minutes(2), kKeep);
+        EXPECT_EQ(trouble.writeError, c.writeError) << c.name;
+        EXPECT_EQ(ReadWholeFile(outside), c.target) << c.name;
+        EXPECT_EQ(trouble.keptAside.empty(), !c.keptAside) << c.name;
+        if (c.keptAside) {
+            EXPECT_TRUE(fs::is_symlink(trouble.keptAside)) << "the link itself is put aside";
+            EXPECT_FALSE(fs::is_symlink(m_path));
+            EXPECT_EQ(ReadWholeFile(m_path),
+                      std::string(kHistoryHeader) +
+                          "\n2027-01-01T12:00:00Z,echo,1,0,1.000,1.000,1.000,0\n"
+                          "2027-01-01T12:01:00Z,echo,1,0,2.000,2.000,2.000,0\n");
+        }
+        fs::remove(outside);
+    }
+}
