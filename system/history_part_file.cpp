@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <memory>
 
 #include "system/file_descriptor.h"
 #include "system/file_replace.h"
@@ -175,8 +176,10 @@ MinuteNumber HistoryPartFile::Read(LinkHistory& history, ServiceNames names,
         std::string pending;
         bool first = true;
         bool skippingLongLine = false;
-        for (char buffer[kChunk]; ours;) {
-            const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+        // On the heap, not the reader's stack: a thread's stack stays mapped once it ends.
+        const std::unique_ptr<char[]> buffer(new char[kChunk]);
+        while (ours) {
+            const ssize_t n = ::read(file.get(), buffer.get(), kChunk);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
@@ -191,7 +194,7 @@ MinuteNumber HistoryPartFile::Read(LinkHistory& history, ServiceNames names,
                     ours && (!first || pending.empty() || IsHistoryHeader(pending, m_resolution));
                 break;
             }
-            pending.append(buffer, static_cast<std::size_t>(n));
+            pending.append(buffer.get(), static_cast<std::size_t>(n));
             std::size_t begin = 0;
             for (std::size_t end; ours && (end = pending.find('\n', begin)) != std::string::npos;
                  begin = end + 1) {
