@@ -3,6 +3,8 @@
 
 #include <malloc.h>
 
+#include <system_error>
+
 namespace {
 
 constexpr std::array<HistoryResolution, 3> kCoarseFirst = {
@@ -55,38 +57,47 @@ void KeptHistory::Start(WallClock::time_point now, bool keep, std::function<void
     m_state = State::Reading;
     m_read = std::make_unique<Read>(static_cast<int>(m_names.size()));
     // Its own thread, only for as long as the read takes: the workers are the probes', and the
-    // program's thread must show the icon without waiting for a disk.
-    m_reader = std::thread([this, now] {
-        LinkHistory& history = m_read->history;
-        history.Consolidate(MinuteOf(now));
-        MinuteNumber countedBefore = 0;
-        for (std::size_t i = 0; i < m_files.size(); ++i) {
-            HistoryPartFile::Reading reading;
-            countedBefore = m_files[i].Read(history, m_names, countedBefore, now, reading);
-            // What was read is in the file; what it made coarser is not in the coarser file.
-            history.TakeEarliestChange(m_files[i].resolution());
-            if (!reading.keptAside.empty()) {
-                m_read->trouble.keptAside = reading.keptAside;
-            }
-            if (reading.error != 0) {
-                m_read->trouble.readError = reading.error;
-            }
+    // program's thread must show the icon without waiting for a disk. Where no thread can be
+    // had, the read is done here all the same.
+    try {
+        m_reader = std::thread([this, now] { ReadFiles(now); });
+    } catch (const std::system_error&) {
+        ReadFiles(now);
+    }
+}
+
+void KeptHistory::ReadFiles(WallClock::time_point now) {
+    LinkHistory& history = m_read->history;
+    history.Consolidate(MinuteOf(now));
+    MinuteNumber countedBefore = 0;
+    for (std::size_t i = 0; i < m_files.size(); ++i) {
+        HistoryPartFile::Reading reading;
+        countedBefore = m_files[i].Read(history, m_names, countedBefore, now, reading);
+        // What was read is in the file; what it made coarser is not in the coarser file.
+        history.TakeEarliestChange(m_files[i].resolution());
+        if (!reading.keptAside.empty()) {
+            m_read->trouble.keptAside = reading.keptAside;
         }
-        for (const HistoryResolution resolution : kCoarseFirst) {
-            m_read->unwritten[static_cast<std::size_t>(resolution)] =
-                history.TakeEarliestChange(resolution);
+        if (reading.error != 0) {
+            m_read->trouble.readError = reading.error;
         }
-        if (m_onRead) {
-            m_onRead();
-        }
-    });
+    }
+    for (const HistoryResolution resolution : kCoarseFirst) {
+        m_read->unwritten[static_cast<std::size_t>(resolution)] =
+            history.TakeEarliestChange(resolution);
+    }
+    if (m_onRead) {
+        m_onRead();
+    }
 }
 
 KeptHistory::Trouble KeptHistory::FinishReading() {
     if (m_state != State::Reading) {
         return {};
     }
-    m_reader.join();
+    if (m_reader.joinable()) {
+        m_reader.join();
+    }
     m_state = State::Read;
     const std::unique_ptr<Read> read = std::move(m_read);
     std::array<std::optional<MinuteRow>, 3> ours;

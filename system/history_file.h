@@ -53,6 +53,8 @@ public:
 
 private:
     struct Read;
+    // On the reader's thread.
+    void ReadFiles(WallClock::time_point now);
     Trouble WriteTurn(WallClock::time_point now);
 
     std::vector<std::string_view> m_names;
