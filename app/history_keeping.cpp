@@ -2,9 +2,7 @@
 // The link's history: every result goes into its minute, each line's tooltip says what the last
 // hour was like (worked out when the pointer rests on it, not at every result), the minutes ended
 // are written at a pass (never on a timer of their own), and the History window shows it all.
-#include <QApplication>
 #include <QEvent>
-#include <QMetaObject>
 #include <QString>
 #include <QWidget>
 #include <cstdio>
@@ -13,11 +11,13 @@
 
 #include "app/keepalive_dlg.h"
 #include "history/history_window.h"
+#include "probes/probe_messages.h"
 #include "probes/response_times.h"
 #include "settings/profile_keys.h"
 #include "status_texts/response_time_tip.h"
 #include "system/history_file.h"
 #include "system/user_paths.h"
+#include "winapi/post_message.h"
 #include "winapi/win_app.h"
 
 namespace {
@@ -74,17 +74,11 @@ void CKeepAliveDlg::StartHistory() {
         }
         return selected;
     });
-    // The files are read on a thread of their own; their rows join the history on this one.
-    QObject* context = GetWidget() != nullptr ? static_cast<QObject*>(GetWidget()) : qApp;
-    m_pHistory->Start(WallClock::now(), KeepsHistory() != FALSE, [this, context] {
-        QMetaObject::invokeMethod(
-            context,
-            [this] {
-                ReportHistoryTrouble(m_pHistory->FinishReading());
-                m_pHistoryWindow->HistoryChanged();
-            },
-            Qt::QueuedConnection);
-    });
+    // The files are read on a thread of their own; their rows join the history on this one,
+    // told by a posted message as the probes' results are.
+    const HWND window = GetSafeHwnd();
+    m_pHistory->Start(WallClock::now(), KeepsHistory() != FALSE,
+                      [window] { PostMessage(window, WM_HISTORY_READ, 0, 0); });
     for (int i = 0; i < kTagServiceCount; ++i) {
         if (QWidget* line = m_stStatus[i].GetWidget()) {
             new TipOnDemand(line, [this, i] { return LineTip(i); });
@@ -112,6 +106,13 @@ void CKeepAliveDlg::ReportHistoryTrouble(const KeptHistory::Trouble& trouble) {
     } else if (trouble.wrote && m_bHistoryWriteFailed) {
         std::fprintf(stderr, "tethrin: the history is written to %s again\n", path);
         m_bHistoryWriteFailed = FALSE;
+    }
+}
+
+void CKeepAliveDlg::OnHistoryRead() {
+    if (m_pHistory) {
+        ReportHistoryTrouble(m_pHistory->FinishReading());
+        m_pHistoryWindow->HistoryChanged();
     }
 }
 
