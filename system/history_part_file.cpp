@@ -252,10 +252,7 @@ int HistoryPartFile::Append(const LinkHistory& history, ServiceNames names, std:
     if (!MakeFolders(FolderOf(m_path), 0700)) {
         return errno;
     }
-    if (const int error = CheckOurs(keptAside, now); error != 0) {
-        return error;
-    }
-    const FileDescriptor file = OpenFollowingOwnLinks(m_path, O_RDWR | O_CREAT | O_APPEND, 0600);
+    const FileDescriptor file = OpenForAppend(keptAside, now);
     struct stat st {};
     if (!file.valid() || ::fstat(file.get(), &st) != 0) {
         return errno;
@@ -287,6 +284,28 @@ int HistoryPartFile::Append(const LinkHistory& history, ServiceNames names, std:
     }
     NoteRowsWritten(history, fresh);
     return 0;
+}
+
+FileDescriptor HistoryPartFile::OpenForAppend(std::string& keptAside, WallClock::time_point now) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        FileDescriptor file = OpenFollowingOwnLinks(m_path, O_RDWR | O_CREAT | O_APPEND, 0600);
+        struct stat st {};
+        if (!file.valid() || ::fstat(file.get(), &st) != 0) {
+            return FileDescriptor(-1);
+        }
+        if (st.st_size == 0 || IsHistoryHeader(FirstLine(file.get()), m_resolution)) {
+            return file;
+        }
+        // Put in its place since it was read (a link to another file, say): kept, never
+        // written, and a new one made.
+        keptAside = KeepAside(m_path, now);
+        if (keptAside.empty()) {
+            return FileDescriptor(-1);
+        }
+        Forget();
+    }
+    errno = EEXIST;
+    return FileDescriptor(-1);
 }
 
 int HistoryPartFile::Rewrite(const LinkHistory& history, ServiceNames names, std::string& keptAside,

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "system/file_descriptor.h"
 #include "system/history_csv.h"
 #include "system/link_history.h"
 
@@ -44,8 +45,12 @@ private:
                WallClock::time_point now);
     int Rewrite(const LinkHistory& history, ServiceNames names, std::string& keptAside,
                 WallClock::time_point now);
+    // The file opened for appending, made when missing. One that is no history of this
+    // resolution is kept aside, never written, and a new one made; the check is made on the
+    // descriptor that is then written, so that nothing can come in between.
+    FileDescriptor OpenForAppend(std::string& keptAside, WallClock::time_point now);
     // Whether the file now at the path is one of this resolution's histories (or missing, or
-    // empty); keeps a file that is none aside first. 0 or the errno.
+    // empty), before a rewrite; keeps a file that is none aside first. 0 or the errno.
     int CheckOurs(std::string& keptAside, WallClock::time_point now);
     void NoteRowsWritten(const LinkHistory& history, bool whole);
     void Forget();
