@@ -104,7 +104,7 @@ KeptHistory::Trouble KeptHistory::FinishReading() {
     for (const HistoryResolution resolution : kCoarseFirst) {
         ours[static_cast<std::size_t>(resolution)] = m_history.TakeEarliestChange(resolution);
     }
-    m_history.Merge(read->history);
+    m_history.Merge(std::move(read->history));
     for (const HistoryResolution resolution : kCoarseFirst) {
         const auto i = static_cast<std::size_t>(resolution);
         m_history.TakeEarliestChange(resolution);

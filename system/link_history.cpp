@@ -232,6 +232,19 @@ MinuteNumber LinkHistory::KeptFrom(HistoryResolution resolution) const {
     return m_droppedBefore;
 }
 
+void LinkHistory::Merge(LinkHistory&& other) {
+    if (std::any_of(m_tiers.begin(), m_tiers.end(),
+                    [](const auto& rows) { return !rows.empty(); })) {
+        Merge(other);
+        return;
+    }
+    m_tiers = std::move(other.m_tiers);
+    m_hoursFrom = std::max(m_hoursFrom, other.m_hoursFrom);
+    m_daysFrom = std::max(m_daysFrom, other.m_daysFrom);
+    m_droppedBefore = std::max(m_droppedBefore, other.m_droppedBefore);
+    Settle();
+}
+
 std::optional<MinuteRow> LinkHistory::TakeEarliestChange(HistoryResolution resolution) {
     return std::exchange(m_changed[Index(resolution)], std::nullopt);
 }

@@ -93,6 +93,8 @@ public:
     void Merge(HistoryResolution resolution, const std::vector<MinuteRow>& rows);
     void Merge(const std::vector<MinuteRow>& rows) { Merge(HistoryResolution::Minutes, rows); }
     void Merge(const LinkHistory& other);
+    // The same, taking `other`'s rows as they are where this history has none yet (at start).
+    void Merge(LinkHistory&& other);
     // Makes the rows past their spans at `current` part of the coarser ones, and drops the days
     // past theirs.
     void Consolidate(MinuteNumber current);
