@@ -17,6 +17,7 @@
 #include <string>
 
 #include "bench/history_fixture.h"
+#include "services/tag_services.h"
 #include "system/history_csv.h"
 #include "system/history_file.h"
 #include "tests/support/file_text.h"
@@ -217,7 +218,7 @@ void BM_AppendAMinuteOfSix(benchmark::State& state) {
     kept.FinishReading();
     WallClock::time_point at = kNow;
     for (auto _ : state) {
-        for (int service = 0; service < 6; ++service) {
+        for (int service = 0; service < kTagServiceCount; ++service) {
             kept.history().Add(service, at, true, 0, microseconds(21'000));
         }
         at += minutes(1);

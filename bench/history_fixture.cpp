@@ -4,8 +4,17 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "services/tag_services.h"
 #include "system/history_csv.h"
 #include "system/history_file.h"
+
+const std::vector<std::string_view> kBenchServiceNames = [] {
+    std::vector<std::string_view> names;
+    for (const TagServiceInfo& each : kTagServices) {
+        names.emplace_back(each.portLookupName);
+    }
+    return names;
+}();
 
 namespace {
 
@@ -38,9 +47,9 @@ void Keep(KeptHistory& kept, WallClock::time_point from, WallClock::time_point t
 
 std::vector<MinuteRow> MinutesOfSix(MinuteNumber first, MinuteNumber end) {
     std::vector<MinuteRow> rows;
-    rows.reserve(static_cast<std::size_t>(end - first) * 6);
+    rows.reserve(static_cast<std::size_t>(end - first) * kTagServiceCount);
     for (MinuteNumber minute = first; minute < end; ++minute) {
-        for (std::uint8_t service = 0; service < 6; ++service) {
+        for (std::uint8_t service = 0; service < kTagServiceCount; ++service) {
             const bool failed = (minute + service) % 97 == 0;
             const std::uint32_t us = 20'000 + (minute * 37 + service * 1000) % 15'000;
             rows.push_back(failed ? MinuteRow{.minute = minute,

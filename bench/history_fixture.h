@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Histories at their fullest for the benchmarks: six services probed once a minute, each answer
+// Histories at their fullest for the benchmarks: every service probed once a minute, each answer
 // between 20 and 35 ms, about one conversation in a hundred failed.
 #pragma once
 
@@ -10,10 +10,10 @@
 
 #include "system/link_history.h"
 
-inline const std::vector<std::string_view> kBenchServiceNames = {"echo",   "discard", "ftp",
-                                                                 "telnet", "smtp",    "daytime"};
+// The services' names in the files, from the services' table.
+extern const std::vector<std::string_view> kBenchServiceNames;
 
-// The rows of every minute in [first, end), six services each.
+// The rows of every minute in [first, end), one for each service.
 std::vector<MinuteRow> MinutesOfSix(MinuteNumber first, MinuteNumber end);
 
 // A minute-only history.csv of the 30 days before `now`, as the program wrote it until now.
