@@ -11,11 +11,13 @@
 
 #include "app/keepalive_dlg.h"
 #include "history/history_window.h"
+#include "probes/probe_messages.h"
 #include "probes/response_times.h"
 #include "settings/profile_keys.h"
 #include "status_texts/response_time_tip.h"
 #include "system/history_file.h"
 #include "system/user_paths.h"
+#include "winapi/post_message.h"
 #include "winapi/win_app.h"
 
 namespace {
@@ -72,7 +74,11 @@ void CKeepAliveDlg::StartHistory() {
         }
         return selected;
     });
-    ReportHistoryTrouble(m_pHistory->Start(WallClock::now(), KeepsHistory() != FALSE));
+    // The files are read on a thread of their own; their rows join the history on this one,
+    // told by a posted message as the probes' results are.
+    const HWND window = GetSafeHwnd();
+    m_pHistory->Start(WallClock::now(), KeepsHistory() != FALSE,
+                      [window] { PostMessage(window, WM_HISTORY_READ, 0, 0); });
     for (int i = 0; i < kTagServiceCount; ++i) {
         if (QWidget* line = m_stStatus[i].GetWidget()) {
             new TipOnDemand(line, [this, i] { return LineTip(i); });
@@ -92,12 +98,22 @@ void CKeepAliveDlg::ReportHistoryTrouble(const KeptHistory::Trouble& trouble) {
         std::fprintf(stderr, "tethrin: cannot read the history %s (%s)\n", path,
                      std::strerror(trouble.readError));
     }
-    // Said once, not at every minute of a full disk; said again after a write that worked.
+    // Said once, not at every minute of a full disk, and once more when writing works again.
     if (trouble.writeError != 0 && !m_bHistoryWriteFailed) {
         std::fprintf(stderr, "tethrin: cannot write the history to %s (%s)\n", path,
                      std::strerror(trouble.writeError));
+        m_bHistoryWriteFailed = TRUE;
+    } else if (trouble.wrote && m_bHistoryWriteFailed) {
+        std::fprintf(stderr, "tethrin: the history is written to %s again\n", path);
+        m_bHistoryWriteFailed = FALSE;
     }
-    m_bHistoryWriteFailed = trouble.writeError != 0 ? TRUE : FALSE;
+}
+
+void CKeepAliveDlg::OnHistoryRead() {
+    if (m_pHistory) {
+        ReportHistoryTrouble(m_pHistory->FinishReading());
+        m_pHistoryWindow->HistoryChanged();
+    }
 }
 
 void CKeepAliveDlg::RecordInHistory(int service, LPARAM lParam, std::optional<ResponseTime> time) {

@@ -102,6 +102,9 @@ LRESULT CKeepAliveDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return OnProbeActivity(wParam, lParam);
         case WM_PROBE_RESULT:
             return OnProbeResult(wParam, lParam);
+        case WM_HISTORY_READ:
+            OnHistoryRead();
+            return 0;
         default:
             break;
     }

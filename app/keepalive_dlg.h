@@ -117,6 +117,7 @@ private:
     void StartHistory();
     void RecordInHistory(int service, LPARAM lParam, std::optional<ResponseTime> time);
     void KeepHistoryAtPass();
+    void OnHistoryRead();
     void EndHistory();
     BOOL KeepsHistory() const;
     void ReportHistoryTrouble(const KeptHistory::Trouble& trouble);

@@ -1,110 +1,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The history at its fullest, 30 days of six services probed every minute (259,200 rows): the
-// heap it takes against its rows' own size, the file's size, and reading the file back at start
-// (a parse) against only splitting the same text into lines; then an ended minute's append and
-// the daily rewrite against the same bytes written plainly.
+// The history at its fullest: six services probed every minute, for 30 days in the minute-only
+// file the program kept until now, and for 2 years kept by the program itself (written as it
+// goes, a pass an hour). Its files' sizes (the largest they reach and at the end), the heap the
+// history holds against its rows' own size, reading the files back at start (and taking the
+// 30-day file over) against only splitting the same text into lines, a day's consolidation
+// against writing the same bytes plainly, and an ended minute's append.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <string_view>
-#include <vector>
 
+#include "bench/history_fixture.h"
 #include "services/tag_services.h"
 #include "system/history_csv.h"
 #include "system/history_file.h"
+#include "tests/support/file_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
 
-const std::vector<std::string_view> kNames = [] {
-    std::vector<std::string_view> names;
-    for (const TagServiceInfo& each : kTagServices) {
-        names.emplace_back(each.portLookupName);
-    }
-    return names;
-}();
-const WallClock::time_point kNow = sys_days(year(2027) / 1 / 31) + hours(12);
-
-std::vector<MinuteRow> ThirtyDays() {
-    std::vector<MinuteRow> rows;
-    const MinuteNumber last = MinuteOf(kNow) - 1;
-    for (MinuteNumber minute = last - kKeptMinutes + 1; minute <= last; ++minute) {
-        for (std::uint8_t service = 0; service < kTagServiceCount; ++service) {
-            const bool failed = (minute + service) % 97 == 0;
-            const std::uint32_t us = 20'000 + (minute * 37 + service * 1000) % 15'000;
-            rows.push_back(failed ? MinuteRow{.minute = minute,
-                                              .conversations = 1,
-                                              .failures = 1,
-                                              .lastError = 10060,
-                                              .service = service}
-                                  : MinuteRow{.minute = minute,
-                                              .minimumUs = us,
-                                              .averageUs = us,
-                                              .maximumUs = us,
-                                              .conversations = 1,
-                                              .service = service});
-        }
-    }
-    return rows;
-}
-
-std::string Text(const std::vector<MinuteRow>& rows) {
-    std::string text(kHistoryHeader);
-    text += '\n';
-    for (const MinuteRow& row : rows) {
-        text += HistoryLine(row, kNames);
-    }
-    return text;
-}
-
-void Memory() {
-    const std::vector<MinuteRow> rows = ThirtyDays();
-    const std::size_t before = mallinfo2().uordblks;
-    {
-        LinkHistory history(6);
-        history.Merge(rows);
-        const std::size_t held = mallinfo2().uordblks - before;
-        const std::size_t own = rows.size() * sizeof(MinuteRow);
-        std::printf("30 days of six services: %zu rows of %zu bytes\n", rows.size(),
-                    sizeof(MinuteRow));
-        std::printf(
-            "  heap held               %8.2f MiB, the rows alone %6.2f MiB, ratio %4.2f "
-            "(target <= 1.1)\n",
-            static_cast<double>(held) / (1 << 20), static_cast<double>(own) / (1 << 20),
-            static_cast<double>(held) / static_cast<double>(own));
-    }
-    std::printf("  history.csv             %8.2f MiB\n",
-                static_cast<double>(Text(rows).size()) / (1 << 20));
-}
-
-void BM_ParseThirtyDays(benchmark::State& state) {
-    const std::string text = Text(ThirtyDays());
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(ParseHistory(text, kNames));
-    }
-}
-BENCHMARK(BM_ParseThirtyDays)->Unit(benchmark::kMillisecond);
-
-// The reference: finding every line of the same text, which any reader must do.
-void BM_SplitThirtyDaysIntoLines(benchmark::State& state) {
-    const std::string text = Text(ThirtyDays());
-    for (auto _ : state) {
-        std::size_t lines = 0;
-        for (std::size_t at = text.find('\n'); at != std::string::npos;
-             at = text.find('\n', at + 1)) {
-            ++lines;
-        }
-        benchmark::DoNotOptimize(lines);
-    }
-}
-BENCHMARK(BM_SplitThirtyDaysIntoLines)->Unit(benchmark::kMillisecond);
+const WallClock::time_point kNow = sys_days(year(2029) / 1 / 31) + hours(12);
+constexpr auto kKeep = [] { return true; };
 
 class Folder {
 public:
@@ -119,24 +43,186 @@ public:
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
     std::string File() const { return (m_path / "history.csv").string(); }
+    std::uintmax_t Bytes() const {
+        std::uintmax_t bytes = 0;
+        for (const auto& entry : fs::directory_iterator(m_path)) {
+            bytes += entry.file_size();
+        }
+        return bytes;
+    }
+    void CopyTo(const Folder& other) const {
+        for (const auto& entry : fs::directory_iterator(m_path)) {
+            fs::copy_file(entry.path(), other.m_path / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+        }
+    }
 
 private:
     fs::path m_path;
 };
 
-// A minute's end at a pass, six services: one append to the full file.
+// Two years of six services, written by the program as it would have; the most its files
+// took over the last days.
+const Folder& TwoYears(std::uintmax_t* largest = nullptr) {
+    static const Folder folder;
+    static const std::uintmax_t fullest =
+        KeepTwoYears(fs::path(folder.File()).parent_path().string(), kNow);
+    if (largest != nullptr) {
+        *largest = fullest;
+    }
+    return folder;
+}
+
+std::string AllText(const Folder& folder) {
+    std::string text;
+    for (const char* name : {"history-days.csv", "history-hours.csv", "history.csv"}) {
+        text += ReadWholeFile((fs::path(folder.File()).parent_path() / name).string());
+    }
+    return text;
+}
+
+double MiB(std::uintmax_t bytes) {
+    return static_cast<double>(bytes) / (1 << 20);
+}
+
+void Sizes() {
+    std::uintmax_t largest = 0;
+    const Folder& twoYears = TwoYears(&largest);
+    std::printf("two years of six services, a conversation a minute each\n");
+    std::printf(
+        "  files together   %6.2f MiB at the end, at most %6.2f MiB over the last 3 days "
+        "(target <= 2 MB = 1.91 MiB)\n",
+        MiB(twoYears.Bytes()), MiB(largest));
+    for (const char* name : {"history.csv", "history-hours.csv", "history-days.csv"}) {
+        const fs::path file = fs::path(twoYears.File()).parent_path() / name;
+        const std::string text = ReadWholeFile(file.string());
+        std::printf("    %-18s %6.2f MiB, %6ld rows\n", name, MiB(text.size()),
+                    static_cast<long>(std::count(text.begin(), text.end(), '\n') - 1));
+    }
+    const std::size_t before = mallinfo2().uordblks;
+    {
+        KeptHistory kept(twoYears.File(), kBenchServiceNames);
+        kept.Start(kNow, true);
+        kept.FinishReading();
+        const std::size_t held = mallinfo2().uordblks - before;
+        std::size_t rows = 0;
+        for (const HistoryResolution resolution :
+             {HistoryResolution::Minutes, HistoryResolution::Hours, HistoryResolution::Days}) {
+            rows += kept.history().Rows(resolution).size();
+        }
+        std::printf(
+            "  rows             %6zu of %zu bytes; heap held %6.2f MiB, the rows alone "
+            "%6.2f MiB\n",
+            rows, sizeof(MinuteRow), MiB(held), MiB(rows * sizeof(MinuteRow)));
+    }
+    std::printf("30 days in the minute-only file: %6.2f MiB\n",
+                MiB(ThirtyDayMinuteFile(kNow).size()));
+}
+
+void BM_ReadTwoYears(benchmark::State& state) {
+    const Folder& folder = TwoYears();
+    for (auto _ : state) {
+        KeptHistory kept(folder.File(), kBenchServiceNames);
+        kept.Start(kNow, true);
+        benchmark::DoNotOptimize(kept.FinishReading());
+    }
+}
+BENCHMARK(BM_ReadTwoYears)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SplitTwoYearsIntoLines(benchmark::State& state) {
+    const std::string text = AllText(TwoYears());
+    for (auto _ : state) {
+        std::size_t lines = 0;
+        for (std::size_t at = text.find('\n'); at != std::string::npos;
+             at = text.find('\n', at + 1)) {
+            ++lines;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+}
+BENCHMARK(BM_SplitTwoYearsIntoLines)->Unit(benchmark::kMillisecond);
+
+// The 30-day minute file read (and made into hours as it is read), at the first start.
+void BM_ReadThirtyDayMinuteFile(benchmark::State& state) {
+    const Folder folder;
+    WriteWholeFile(folder.File(), ThirtyDayMinuteFile(kNow));
+    for (auto _ : state) {
+        KeptHistory kept(folder.File(), kBenchServiceNames);
+        kept.Start(kNow, true);
+        benchmark::DoNotOptimize(kept.FinishReading());
+    }
+}
+BENCHMARK(BM_ReadThirtyDayMinuteFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SplitThirtyDaysIntoLines(benchmark::State& state) {
+    const std::string text = ThirtyDayMinuteFile(kNow);
+    for (auto _ : state) {
+        std::size_t lines = 0;
+        for (std::size_t at = text.find('\n'); at != std::string::npos;
+             at = text.find('\n', at + 1)) {
+            ++lines;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+}
+BENCHMARK(BM_SplitThirtyDaysIntoLines)->Unit(benchmark::kMillisecond);
+
+// A consolidation: the pass that finds the minutes' file a day past its span, with two years
+// kept (the minutes rewritten, hours appended) and at the take-over of the 30-day file (its
+// minutes rewritten, 28 days of hours appended). The files are put back between turns.
+void Consolidation(benchmark::State& state, const Folder& source, WallClock::time_point at) {
+    const Folder folder;
+    for (auto _ : state) {
+        state.PauseTiming();
+        source.CopyTo(folder);
+        KeptHistory kept(folder.File(), kBenchServiceNames);
+        kept.Start(at, true);
+        kept.FinishReading();
+        kept.history().Add(0, at, true, 0, microseconds(21'000));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(kept.AtPass(at + minutes(1), kKeep));
+    }
+}
+
+void BM_ConsolidateTwoYears(benchmark::State& state) {
+    Consolidation(state, TwoYears(), kNow + hours(25));
+}
+BENCHMARK(BM_ConsolidateTwoYears)->Unit(benchmark::kMillisecond);
+
+void BM_TakeOverThirtyDays(benchmark::State& state) {
+    static const Folder source;
+    WriteWholeFile(source.File(), ThirtyDayMinuteFile(kNow));
+    Consolidation(state, source, kNow);
+}
+BENCHMARK(BM_TakeOverThirtyDays)->Unit(benchmark::kMillisecond);
+
+// The reference: the minutes' file of two years written plainly (open, write, fsync, close).
+void BM_PlainWriteOfTheMinutesFile(benchmark::State& state) {
+    const std::string text = ReadWholeFile(TwoYears().File());
+    const Folder folder;
+    for (auto _ : state) {
+        const int fd = ::open(folder.File().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        benchmark::DoNotOptimize(::write(fd, text.data(), text.size()));
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+BENCHMARK(BM_PlainWriteOfTheMinutesFile)->Unit(benchmark::kMillisecond);
+
+// A minute's end at a pass, six services: one append to the full files.
 void BM_AppendAMinuteOfSix(benchmark::State& state) {
     const Folder folder;
-    KeptHistory kept(folder.File(), kNames);
+    TwoYears().CopyTo(folder);
+    KeptHistory kept(folder.File(), kBenchServiceNames);
     kept.Start(kNow, true);
-    kept.history().Merge(ThirtyDays());
+    kept.FinishReading();
     WallClock::time_point at = kNow;
     for (auto _ : state) {
         for (int service = 0; service < kTagServiceCount; ++service) {
             kept.history().Add(service, at, true, 0, microseconds(21'000));
         }
         at += minutes(1);
-        benchmark::DoNotOptimize(kept.AtPass(at, [] { return true; }));
+        benchmark::DoNotOptimize(kept.AtPass(at, kKeep));
     }
 }
 BENCHMARK(BM_AppendAMinuteOfSix)->Unit(benchmark::kMicrosecond);
@@ -144,7 +230,7 @@ BENCHMARK(BM_AppendAMinuteOfSix)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    Memory();
+    Sizes();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -36,6 +36,8 @@ packages=(
   stress-ng
   # The accessibility test: the accessibility bus's launcher and registry, as on a desktop.
   at-spi2-core
+  # The history files' test on the real binary: its wall clock faked, a minute a second.
+  libfaketime
 )
 
 missing=()

@@ -9,14 +9,9 @@
 
 #include "system/file_descriptor.h"
 #include "system/file_write.h"
+#include "system/owned_links.h"
 
 namespace {
-
-// The kernel's rule for links in shared folders, applied everywhere: only a link of the writer's
-// own or of root says where the writer's data goes.
-bool MayFollow(const struct stat& link) {
-    return link.st_uid == ::geteuid() || link.st_uid == 0;
-}
 
 // Where the path is a symbolic link, the link stays and its final target is what gets replaced.
 // 0, or why the target cannot be had.
@@ -26,7 +21,7 @@ int ResolveLinks(std::string& path) {
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             return 0;
         }
-        if (!MayFollow(st)) {
+        if (!MayFollowLink(st)) {
             return EACCES;
         }
         std::string target(4096, '\0');

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -64,46 +65,51 @@ std::optional<MinuteNumber> ReadMinute(std::string_view field) {
     return static_cast<MinuteNumber>(minute.count());
 }
 
-std::optional<MinuteRow> ReadRow(std::string_view line, ServiceNames names) {
-    std::string_view fields[8];
+constexpr std::size_t kColumns = 8;
+
+// Up to kColumns fields and whether more follow.
+std::size_t SplitFields(std::string_view line, std::string_view (&fields)[kColumns], bool& more) {
     std::size_t count = 0;
-    for (std::size_t begin = 0; count < 8; ++count) {
+    more = false;
+    for (std::size_t begin = 0;;) {
         const std::size_t comma = line.find(',', begin);
-        fields[count] = line.substr(begin, comma - begin);
+        fields[count++] = line.substr(begin, comma - begin);
         if (comma == std::string_view::npos) {
-            ++count;
-            break;
+            return count;
+        }
+        if (count == kColumns) {
+            more = true;
+            return count;
         }
         begin = comma + 1;
-        if (count == 7) {
-            return std::nullopt;  // a ninth field
-        }
     }
-    if (count != 8) {
-        return std::nullopt;
+}
+
+// The numbers of a row of a known service.
+bool ReadCounts(const std::string_view (&fields)[kColumns], MinuteRow& row) {
+    if (!ReadNumber(fields[2], row.conversations) || !ReadNumber(fields[3], row.failures) ||
+        !ReadNumber(fields[7], row.lastError) || row.failures > row.conversations ||
+        row.conversations == 0) {
+        return false;
     }
-    MinuteRow row{};
-    const std::optional<MinuteNumber> minute = ReadMinute(fields[0]);
-    std::size_t service = 0;
-    while (service < names.size() && names[service] != fields[1]) {
-        ++service;
-    }
-    if (!minute || service == names.size() || !ReadNumber(fields[2], row.conversations) ||
-        !ReadNumber(fields[3], row.failures) || !ReadNumber(fields[7], row.lastError) ||
-        row.failures > row.conversations || row.conversations == 0) {
-        return std::nullopt;
-    }
-    row.minute = *minute;
-    row.service = static_cast<std::uint8_t>(service);
     const bool timed = !fields[4].empty() || !fields[5].empty() || !fields[6].empty();
-    if (timed &&
-        (row.conversations == row.failures || !ReadMilliseconds(fields[4], row.minimumUs) ||
-         !ReadMilliseconds(fields[5], row.averageUs) ||
-         !ReadMilliseconds(fields[6], row.maximumUs) || row.maximumUs == 0 ||
-         row.minimumUs > row.averageUs || row.averageUs > row.maximumUs)) {
-        return std::nullopt;
+    return !timed ||
+           (row.conversations != row.failures && ReadMilliseconds(fields[4], row.minimumUs) &&
+            ReadMilliseconds(fields[5], row.averageUs) &&
+            ReadMilliseconds(fields[6], row.maximumUs) && row.maximumUs != 0 &&
+            row.minimumUs <= row.averageUs && row.averageUs <= row.maximumUs);
+}
+
+std::string_view FirstColumn(HistoryResolution resolution) {
+    switch (resolution) {
+        case HistoryResolution::Hours:
+            return "hour";
+        case HistoryResolution::Days:
+            return "day";
+        case HistoryResolution::Minutes:
+            break;
     }
-    return row;
+    return "minute";
 }
 
 }  // namespace
@@ -130,27 +136,48 @@ std::string HistoryLine(const MinuteRow& row, ServiceNames names) {
     return line;
 }
 
-std::optional<ParsedHistory> ParseHistory(std::string_view text, ServiceNames names) {
-    ParsedHistory parsed;
-    if (text.empty()) {
-        return parsed;
+std::string HistoryHeader(HistoryResolution resolution) {
+    std::string header(FirstColumn(resolution));
+    header += kHistoryHeader.substr(kHistoryHeader.find(','));
+    return header;
+}
+
+bool IsHistoryHeader(std::string_view line, HistoryResolution resolution) {
+    if (line.ends_with('\r')) {
+        line.remove_suffix(1);
     }
-    const std::size_t headerEnd = text.find('\n');
-    if (headerEnd == std::string_view::npos || text.substr(0, headerEnd) != kHistoryHeader) {
-        return std::nullopt;
+    const std::string header = HistoryHeader(resolution);
+    return line.starts_with(header) && (line.size() == header.size() || line[header.size()] == ',');
+}
+
+HistoryLineReading ReadHistoryLine(std::string_view line, ServiceNames names,
+                                   HistoryResolution resolution) {
+    if (line.ends_with('\r')) {
+        line.remove_suffix(1);
     }
-    for (std::size_t begin = headerEnd + 1; begin < text.size();) {
-        const std::size_t end = text.find('\n', begin);
-        if (end == std::string_view::npos) {
-            parsed.cutShort = true;
-            break;
-        }
-        std::optional<MinuteRow> row = ReadRow(text.substr(begin, end - begin), names);
-        if (!row) {
-            return std::nullopt;
-        }
-        parsed.rows.push_back(*row);
-        begin = end + 1;
+    std::string_view fields[kColumns];
+    bool more = false;
+    HistoryLineReading reading;
+    const std::optional<MinuteNumber> minute =
+        SplitFields(line, fields, more) == kColumns ? ReadMinute(fields[0]) : std::nullopt;
+    if (!minute || *minute % PeriodMinutes(resolution) != 0) {
+        return reading;
     }
-    return parsed;
+    reading.row.minute = *minute;
+    std::size_t service = 0;
+    while (service < names.size() && names[service] != fields[1]) {
+        ++service;
+    }
+    if (service == names.size() || more) {
+        // Written by a program that knows more: kept as it is, so long as it reads as a row.
+        reading.kind = service == names.size() || ReadCounts(fields, reading.row)
+                           ? HistoryLineReading::Kind::Unknown
+                           : HistoryLineReading::Kind::Bad;
+        return reading;
+    }
+    reading.row.service = static_cast<std::uint8_t>(service);
+    if (ReadCounts(fields, reading.row)) {
+        reading.kind = HistoryLineReading::Kind::Row;
+    }
+    return reading;
 }

@@ -1,158 +1,149 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/history_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <malloc.h>
 
-#include <cerrno>
-#include <cstdio>
-
-#include "system/file_descriptor.h"
-#include "system/file_replace.h"
-#include "system/file_write.h"
+#include <system_error>
 
 namespace {
 
-constexpr MinuteNumber kDayMinutes = 24 * 60;
+constexpr std::array<HistoryResolution, 3> kCoarseFirst = {
+    HistoryResolution::Days, HistoryResolution::Hours, HistoryResolution::Minutes};
 
-MinuteNumber FirstKept(MinuteNumber current) {
-    return current > kKeptMinutes ? current - kKeptMinutes : 0;
+// "history.csv" for "history-hours.csv".
+std::string Beside(const std::string& path, const char* part) {
+    const std::size_t dot = path.rfind('.');
+    const bool named = dot != std::string::npos && dot > path.rfind('/') + 1;
+    return named ? path.substr(0, dot) + part + path.substr(dot) : path + part;
 }
 
-// "history.csv" beside itself as "history-damaged-20270101T153400Z.csv", never over a file.
-std::string KeepAside(const std::string& path, WallClock::time_point now) {
-    const std::time_t seconds = WallClock::to_time_t(now);
-    std::tm utc{};
-    ::gmtime_r(&seconds, &utc);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
-    const std::size_t dot = path.rfind('.');
-    const std::size_t slash = path.rfind('/');
-    const bool named = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    const std::string stem = named ? path.substr(0, dot) : path;
-    const std::string extension = stem.size() == path.size() ? "" : path.substr(dot);
-    for (int n = 0; n < 100; ++n) {
-        // Appended piece by piece: a literal put in front of a temporary string gives GCC 12 a
-        // false -Wrestrict.
-        std::string aside = stem + "-damaged-" + stamp;
-        if (n != 0) {
-            aside.append("-").append(std::to_string(n));
-        }
-        aside += extension;
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
-            return aside;
-        }
-        if (errno != EEXIST) {
-            break;
-        }
+std::optional<MinuteRow> EarlierOf(const std::optional<MinuteRow>& a,
+                                   const std::optional<MinuteRow>& b) {
+    if (!a || !b) {
+        return a ? a : b;
     }
-    return {};
+    return Earlier(*b, *a) ? b : a;
 }
 
 }  // namespace
 
-KeptHistory::KeptHistory(std::string path, std::vector<std::string_view> names)
-    : m_path(std::move(path)),
-      m_names(std::move(names)),
-      m_history(static_cast<int>(m_names.size())) {}
-
-KeptHistory::Trouble KeptHistory::Read(WallClock::time_point now) {
+// What the reader hands over: the files' rows, and which of them a file does not hold yet
+// (minutes past their span made into hours as they were read, say).
+struct KeptHistory::Read {
+    explicit Read(int services) : history(services) {}
+    LinkHistory history;
+    std::array<std::optional<MinuteRow>, 3> unwritten;
     Trouble trouble;
-    m_read = true;
-    std::string text;
-    {
-        const FileDescriptor file(::open(m_path.c_str(), kReadFlags));
-        if (!file.valid() || !ReadAll(file.get(), text)) {
-            trouble.readError = errno == ENOENT ? 0 : errno;
-            return trouble;
+};
+
+KeptHistory::KeptHistory(std::string path, std::vector<std::string_view> names)
+    : m_names(std::move(names)),
+      m_history(static_cast<int>(m_names.size())),
+      m_files{HistoryPartFile(Beside(path, "-days"), HistoryResolution::Days),
+              HistoryPartFile(Beside(path, "-hours"), HistoryResolution::Hours),
+              HistoryPartFile(path, HistoryResolution::Minutes)} {}
+
+KeptHistory::~KeptHistory() {
+    if (m_reader.joinable()) {
+        m_reader.join();
+    }
+}
+
+void KeptHistory::Start(WallClock::time_point now, bool keep, std::function<void()> read) {
+    m_onRead = std::move(read);
+    if (!keep || m_state != State::NotRead) {
+        return;
+    }
+    m_state = State::Reading;
+    m_read = std::make_unique<Read>(static_cast<int>(m_names.size()));
+    // Its own thread, only for as long as the read takes: the workers are the probes', and the
+    // program's thread must show the icon without waiting for a disk. Where no thread can be
+    // had, the read is done here all the same.
+    try {
+        m_reader = std::thread([this, now] { ReadFiles(now); });
+    } catch (const std::system_error&) {
+        ReadFiles(now);
+    }
+}
+
+void KeptHistory::ReadFiles(WallClock::time_point now) {
+    LinkHistory& history = m_read->history;
+    history.Consolidate(MinuteOf(now));
+    MinuteNumber countedBefore = 0;
+    for (std::size_t i = 0; i < m_files.size(); ++i) {
+        HistoryPartFile::Reading reading;
+        countedBefore = m_files[i].Read(history, m_names, countedBefore, now, reading);
+        // What was read is in the file; what it made coarser is not in the coarser file.
+        history.TakeEarliestChange(m_files[i].resolution());
+        if (!reading.keptAside.empty()) {
+            m_read->trouble.keptAside = reading.keptAside;
+        }
+        if (reading.error != 0) {
+            m_read->trouble.readError = reading.error;
         }
     }
-    std::optional<ParsedHistory> parsed = ParseHistory(text, m_names);
-    if (!parsed) {
-        trouble.keptAside = KeepAside(m_path, now);
-        if (trouble.keptAside.empty()) {
-            // A file that could not be put aside is never written over or added to.
-            trouble.readError = errno;
-            m_notOurs = errno;
-        }
-        return trouble;
+    for (const HistoryResolution resolution : kCoarseFirst) {
+        m_read->unwritten[static_cast<std::size_t>(resolution)] =
+            history.TakeEarliestChange(resolution);
     }
-    const MinuteNumber first = FirstKept(MinuteOf(now));
-    bool dropped = parsed->cutShort;
-    std::vector<MinuteRow> kept;
-    kept.reserve(parsed->rows.size());
-    for (const MinuteRow& row : parsed->rows) {
-        if (row.minute >= first) {
-            kept.push_back(row);
-        } else {
-            dropped = true;
-        }
+    if (m_onRead) {
+        m_onRead();
     }
-    m_history.Merge(kept);
-    if (!m_history.Rows().empty()) {
-        m_oldestInFile = m_history.Rows().front().minute;
+}
+
+KeptHistory::Trouble KeptHistory::FinishReading() {
+    if (m_state != State::Reading) {
+        return {};
     }
-    if (dropped) {
-        trouble.writeError = Rewrite();
+    if (m_reader.joinable()) {
+        m_reader.join();
     }
+    m_state = State::Read;
+    const std::unique_ptr<Read> read = std::move(m_read);
+    std::array<std::optional<MinuteRow>, 3> ours;
+    for (const HistoryResolution resolution : kCoarseFirst) {
+        ours[static_cast<std::size_t>(resolution)] = m_history.TakeEarliestChange(resolution);
+    }
+    m_history.Merge(std::move(read->history));
+    for (const HistoryResolution resolution : kCoarseFirst) {
+        const auto i = static_cast<std::size_t>(resolution);
+        m_history.TakeEarliestChange(resolution);
+        m_unwritten[i] = EarlierOf(EarlierOf(m_unwritten[i], ours[i]), read->unwritten[i]);
+    }
+    Trouble trouble = read->trouble;
+    // The read's pieces came from its thread's heap; give them back rather than keep them.
+    ::malloc_trim(0);
     return trouble;
 }
 
-int KeptHistory::Append(const std::vector<MinuteRow>& rows) {
-    if (rows.empty() || m_notOurs != 0) {
-        return m_notOurs;
-    }
-    if (!MakeFolders(FolderOf(m_path), 0700)) {
-        return errno;
-    }
-    const FileDescriptor file(
-        ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600));
-    struct stat st {};
-    if (!file.valid() || ::fstat(file.get(), &st) != 0) {
-        return errno;
-    }
-    std::string text;
-    if (st.st_size == 0) {
-        GiveToFoldersOwner(file.get(), FolderOf(m_path));
-        text.append(kHistoryHeader).append("\n");
-    }
-    for (const MinuteRow& row : rows) {
-        text += HistoryLine(row, m_names);
-    }
-    // One write, so that a program killed at any moment leaves whole lines but for the last.
-    if (!WriteAll(file.get(), text)) {
-        return errno;
-    }
-    if (!m_oldestInFile || rows.front().minute < *m_oldestInFile) {
-        m_oldestInFile = rows.front().minute;
-    }
-    return 0;
-}
-
-int KeptHistory::Rewrite() {
-    if (m_notOurs != 0) {
-        return m_notOurs;
-    }
-    // The history in memory holds what the file should: its old text is not needed.
-    const int error = ReplaceFileWith(m_path, [this] {
-        std::string text(kHistoryHeader);
-        text += '\n';
-        for (const MinuteRow& row : m_history.Rows()) {
-            text += HistoryLine(row, m_names);
+KeptHistory::Trouble KeptHistory::WriteTurn(WallClock::time_point now) {
+    Trouble trouble;
+    for (std::size_t i = 0; i < m_files.size(); ++i) {
+        const auto resolution = m_files[i].resolution();
+        const auto r = static_cast<std::size_t>(resolution);
+        const std::optional<MinuteRow> changed =
+            EarlierOf(m_unwritten[r], m_history.TakeEarliestChange(resolution));
+        std::string keptAside;
+        const int error = m_files[i].Write(m_history, m_names, changed, now, keptAside);
+        if (!keptAside.empty()) {
+            trouble.keptAside = keptAside;
         }
-        return text;
-    });
-    if (error == 0) {
-        m_oldestInFile.reset();
-        if (!m_history.Rows().empty()) {
-            m_oldestInFile = m_history.Rows().front().minute;
+        if (error != 0) {
+            // Coarser first: a finer file gives up no row before the coarser one holds it.
+            m_unwritten[r] = changed;
+            for (std::size_t j = i + 1; j < m_files.size(); ++j) {
+                const auto s = static_cast<std::size_t>(m_files[j].resolution());
+                m_unwritten[s] = EarlierOf(m_unwritten[s],
+                                           m_history.TakeEarliestChange(m_files[j].resolution()));
+            }
+            trouble.writeError = error;
+            trouble.wrote = false;
+            return trouble;
         }
+        m_unwritten[r].reset();
+        trouble.wrote = trouble.wrote || changed.has_value();
     }
-    return error;
-}
-
-KeptHistory::Trouble KeptHistory::Start(WallClock::time_point now, bool keep) {
-    return keep ? Read(now) : Trouble{};
+    return trouble;
 }
 
 KeptHistory::Trouble KeptHistory::AtPass(WallClock::time_point now,
@@ -161,27 +152,25 @@ KeptHistory::Trouble KeptHistory::AtPass(WallClock::time_point now,
     if (ended.empty() || !keep()) {
         return {};
     }
-    if (!m_read) {
-        // Kept again after a time without: what the file holds joins what this run has seen.
-        Trouble trouble = Read(now);
-        if (trouble.readError != 0 || trouble.writeError != 0) {
-            return trouble;
-        }
-        return Trouble{.keptAside = trouble.keptAside, .writeError = Rewrite()};
+    if (m_state == State::NotRead) {
+        // Kept again after a time without: the files are read first, and what they hold joins
+        // what this run has seen before anything is written.
+        Start(now, true, m_onRead);
+        return {};
     }
-    Trouble trouble;
-    trouble.writeError = Append(ended);
-    if (trouble.writeError == 0 && m_oldestInFile &&
-        *m_oldestInFile + kDayMinutes < FirstKept(MinuteOf(now))) {
-        trouble.writeError = Rewrite();
-    }
-    return trouble;
+    return m_state == State::Read ? WriteTurn(now) : Trouble{};
 }
 
 KeptHistory::Trouble KeptHistory::AtExit(bool keep) {
-    const std::vector<MinuteRow> ended = m_history.EndAllMinutes();
-    if (!keep || !m_read) {
-        return {};
+    const Trouble read = FinishReading();
+    m_history.EndAllMinutes();
+    if (!keep || m_state != State::Read) {
+        return read;
     }
-    return Trouble{.writeError = Append(ended)};
+    Trouble trouble = WriteTurn(WallClock::now());
+    if (trouble.keptAside.empty()) {
+        trouble.keptAside = read.keptAside;
+    }
+    trouble.readError = read.readError;
+    return trouble;
 }

@@ -1,51 +1,70 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The link's history kept across runs in a CSV file (system/history_csv.h): read back at start,
-// each ended minute appended to it, and rewritten only to drop rows past kKeptMinutes, which it
-// does at start and then at most once a day. A file that is not such a history is kept aside
-// under a new name and a new one begun.
+// The link's history kept across runs in three CSV files beside each other (system/history_csv.h,
+// system/history_part_file.h): "history.csv" the minutes of the last 48 hours, "history-hours.csv"
+// the hours to 90 days, "history-days.csv" the days to 2 years. A row leaves the finer file only
+// once the coarser one holds it, and a reader counts no row twice however a write was cut short
+// between them. Rows ended at a pass are appended; a file is rewritten only to take out what its
+// span no longer keeps, once a day at most, or to merge a period it holds already (the clock set
+// back). The files are read at start on a thread of their own, so that nothing waits for them.
 #pragma once
 
+#include <array>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "system/history_csv.h"
+#include "system/history_part_file.h"
 #include "system/link_history.h"
 
 class KeptHistory {
 public:
+    // `path` is the minutes' file; the hours' and the days' are beside it.
     KeptHistory(std::string path, std::vector<std::string_view> names);
+    // Waits for a read still under way.
+    ~KeptHistory();
+    KeptHistory(const KeptHistory&) = delete;
+    KeptHistory& operator=(const KeptHistory&) = delete;
 
     LinkHistory& history() { return m_history; }
     const LinkHistory& history() const { return m_history; }
-    const std::string& path() const { return m_path; }
+    const std::string& path() const { return m_files[0].path(); }
 
-    // What the last read or write of the file met, for the caller to tell the user.
+    // What the last read or write of the files met, for the caller to tell the user.
     struct Trouble {
         std::string keptAside{};  // where a file that was no history went
-        int readError = 0;        // why the file could not be read
+        int readError = 0;        // why a file could not be read
         int writeError = 0;       // why rows could not be written
+        bool wrote = false;       // rows were written
     };
 
-    // Reads the file (when `keep`) into the history. A missing file is an empty history.
-    Trouble Start(WallClock::time_point now, bool keep);
+    // When `keep`, begins reading the files on a thread of its own, which calls `read` (on that
+    // thread) as it ends; a missing file is an empty history.
+    void Start(WallClock::time_point now, bool keep, std::function<void()> read = {});
+    // The files' rows join this run's. Called on the program's thread once `read` was (or at
+    // any time: it waits for the read); nothing when no read is under way.
+    Trouble FinishReading();
     // At a pass: ends the minutes before now's. Only when some ended is `keep` asked, and then,
-    // if it is true, they are written (and the file read first if it was not kept until now).
+    // if it is true, they are written, or the files read first if they were not kept until now.
     Trouble AtPass(WallClock::time_point now, const std::function<bool()>& keep);
-    // At exit: ends every open minute and writes it when `keep`.
+    // At exit: ends every open minute and writes what is not yet written when `keep`.
     Trouble AtExit(bool keep);
 
 private:
-    Trouble Read(WallClock::time_point now);
-    int Append(const std::vector<MinuteRow>& rows);
-    int Rewrite();
+    struct Read;
+    // On the reader's thread.
+    void ReadFiles(WallClock::time_point now);
+    Trouble WriteTurn(WallClock::time_point now);
 
-    std::string m_path;
     std::vector<std::string_view> m_names;
     LinkHistory m_history;
-    bool m_read = false;
-    // The oldest minute the file holds, to know when it has rows to drop.
-    std::optional<MinuteNumber> m_oldestInFile;
-    // Why a file that is no history could not be put aside; 0 when there is none such.
-    int m_notOurs = 0;
+    // Days, hours, minutes: the order of every read and write.
+    std::array<HistoryPartFile, 3> m_files;
+    // The earliest row of each file's resolution not yet written there.
+    std::array<std::optional<MinuteRow>, 3> m_unwritten;
+    enum class State : std::uint8_t { NotRead, Reading, Read } m_state = State::NotRead;
+    std::function<void()> m_onRead;
+    std::unique_ptr<Read> m_read;
+    std::thread m_reader;
 };

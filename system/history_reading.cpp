@@ -31,7 +31,9 @@ HistoryPeriod Combined(const HistoryPeriod& earlier, const HistoryPeriod& later)
     const std::uint64_t weightB = later.conversations - later.failures;
     period.minimumUs = std::min(earlier.minimumUs, later.minimumUs);
     period.maximumUs = std::max(earlier.maximumUs, later.maximumUs);
+    // Rounded, not cut: a day made of a thousand rows keeps its average to the microsecond.
     period.averageUs = static_cast<std::uint32_t>(
-        (earlier.averageUs * weightA + later.averageUs * weightB) / (weightA + weightB));
+        (earlier.averageUs * weightA + later.averageUs * weightB + (weightA + weightB) / 2) /
+        (weightA + weightB));
     return period;
 }

@@ -8,22 +8,35 @@
 namespace {
 
 constexpr MinuteNumber kHourMinutes = 60;
+constexpr MinuteNumber kDayMinutes = 24 * 60;
 
 template <typename T>
 T Saturated(std::uint64_t value) {
     return static_cast<T>(std::min<std::uint64_t>(value, std::numeric_limits<T>::max()));
 }
 
-bool Earlier(const MinuteRow& a, const MinuteRow& b) {
-    return a.minute != b.minute ? a.minute < b.minute : a.service < b.service;
+MinuteNumber Aligned(MinuteNumber minute, MinuteNumber length) {
+    return minute - minute % length;
+}
+
+MinuteNumber Before(MinuteNumber current, MinuteNumber span, MinuteNumber alignTo) {
+    return current > span ? Aligned(current - span, alignTo) : 0;
+}
+
+constexpr std::size_t Index(HistoryResolution resolution) {
+    return static_cast<std::size_t>(resolution);
 }
 
 }  // namespace
 
+bool Earlier(const MinuteRow& a, const MinuteRow& b) {
+    return a.minute != b.minute ? a.minute < b.minute : a.service < b.service;
+}
+
 MinuteRow Combined(const MinuteRow& a, const MinuteRow& b) {
     MinuteRow row = a;
-    row.conversations = Saturated<std::uint16_t>(std::uint64_t{a.conversations} + b.conversations);
-    row.failures = Saturated<std::uint16_t>(std::uint64_t{a.failures} + b.failures);
+    row.conversations = Saturated<std::uint32_t>(std::uint64_t{a.conversations} + b.conversations);
+    row.failures = Saturated<std::uint32_t>(std::uint64_t{a.failures} + b.failures);
     row.lastError = b.lastError != 0 ? b.lastError : a.lastError;
     if (!a.HasTimes() || !b.HasTimes()) {
         const MinuteRow& timed = a.HasTimes() ? a : b;
@@ -36,9 +49,17 @@ MinuteRow Combined(const MinuteRow& a, const MinuteRow& b) {
     const std::uint64_t weightB = b.conversations - b.failures;
     row.minimumUs = std::min(a.minimumUs, b.minimumUs);
     row.maximumUs = std::max(a.maximumUs, b.maximumUs);
-    row.averageUs = static_cast<std::uint32_t>((a.averageUs * weightA + b.averageUs * weightB) /
-                                               (weightA + weightB));
+    // Rounded, not cut: a day made of a thousand rows keeps its average to the microsecond.
+    row.averageUs = static_cast<std::uint32_t>(
+        (a.averageUs * weightA + b.averageUs * weightB + (weightA + weightB) / 2) /
+        (weightA + weightB));
     return row;
+}
+
+SpanEdges EdgesAt(MinuteNumber current) {
+    return SpanEdges{.minutesEnd = Before(current, kMinuteSpan, kHourMinutes),
+                     .hoursEnd = Before(current, kHourSpan, kDayMinutes),
+                     .daysEnd = Before(current, kDaySpan, kDayMinutes)};
 }
 
 LinkHistory::LinkHistory(int serviceCount)
@@ -57,7 +78,7 @@ void LinkHistory::Add(int service, WallClock::time_point at, bool completed, int
         // The clock moved on (or back) before a pass ended the minute: it is over all the same,
         // and the next pass hands it on with the others.
         m_endedSincePass.push_back(RowOf(service, *open));
-        Keep(m_endedSincePass.back());
+        Keep(HistoryResolution::Minutes, m_endedSincePass.back());
         open.reset();
     }
     if (!open) {
@@ -87,30 +108,72 @@ MinuteRow LinkHistory::RowOf(int service, const OpenMinute& open) {
         .minimumUs = open.minimumUs,
         .averageUs = open.timed == 0 ? 0 : static_cast<std::uint32_t>(open.sumUs / open.timed),
         .maximumUs = open.maximumUs,
-        .conversations = Saturated<std::uint16_t>(open.conversations),
-        .failures = Saturated<std::uint16_t>(open.failures),
+        .conversations = open.conversations,
+        .failures = open.failures,
         .lastError =
             Saturated<std::uint16_t>(static_cast<std::uint64_t>(std::max(open.lastError, 0))),
         .service = static_cast<std::uint8_t>(service),
     };
 }
 
-void LinkHistory::Keep(const MinuteRow& row) {
-    if (m_rows.empty() || Earlier(m_rows.back(), row)) {
-        m_rows.push_back(row);
+void LinkHistory::Keep(HistoryResolution resolution, const MinuteRow& given) {
+    if (given.service >= m_open.size()) {
         return;
     }
-    const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), row, Earlier);
-    if (at != m_rows.end() && at->minute == row.minute && at->service == row.service) {
+    if (resolution == HistoryResolution::Minutes && given.minute < m_hoursFrom) {
+        resolution = HistoryResolution::Hours;
+    }
+    if (resolution == HistoryResolution::Hours && given.minute < m_daysFrom) {
+        resolution = HistoryResolution::Days;
+    }
+    if (resolution == HistoryResolution::Days && given.minute < m_droppedBefore) {
+        return;
+    }
+    MinuteRow row = given;
+    row.minute = Aligned(row.minute, PeriodMinutes(resolution));
+    std::deque<MinuteRow>& rows = m_tiers[Index(resolution)];
+    std::optional<MinuteRow>& change = m_changed[Index(resolution)];
+    if (!change || Earlier(row, *change)) {
+        change = row;
+    }
+    if (rows.empty() || Earlier(rows.back(), row)) {
+        rows.push_back(row);
+        return;
+    }
+    const auto at = std::lower_bound(rows.begin(), rows.end(), row, Earlier);
+    if (at != rows.end() && at->minute == row.minute && at->service == row.service) {
         *at = Combined(*at, row);
     } else {
-        m_rows.insert(at, row);
+        rows.insert(at, row);
     }
 }
 
-void LinkHistory::DropBefore(MinuteNumber first) {
-    while (!m_rows.empty() && m_rows.front().minute < first) {
-        m_rows.pop_front();
+void LinkHistory::Consolidate(MinuteNumber current) {
+    const SpanEdges edges = EdgesAt(current);
+    m_hoursFrom = std::max(m_hoursFrom, edges.minutesEnd);
+    m_daysFrom = std::max(m_daysFrom, edges.hoursEnd);
+    m_droppedBefore = std::max(m_droppedBefore, edges.daysEnd);
+    Settle();
+}
+
+void LinkHistory::Settle() {
+    // Each row goes on to the coarser resolution its time now belongs to, oldest first, so that
+    // the coarser rows are made in order.
+    for (const HistoryResolution resolution :
+         {HistoryResolution::Minutes, HistoryResolution::Hours}) {
+        const MinuteNumber from =
+            resolution == HistoryResolution::Minutes ? m_hoursFrom : m_daysFrom;
+        std::deque<MinuteRow>& rows = m_tiers[Index(resolution)];
+        const auto coarser = static_cast<HistoryResolution>(Index(resolution) + 1);
+        while (!rows.empty() && rows.front().minute < from) {
+            const MinuteRow row = rows.front();
+            rows.pop_front();
+            Keep(coarser, row);
+        }
+    }
+    std::deque<MinuteRow>& days = m_tiers[Index(HistoryResolution::Days)];
+    while (!days.empty() && days.front().minute < m_droppedBefore) {
+        days.pop_front();
     }
 }
 
@@ -119,7 +182,7 @@ std::vector<MinuteRow> LinkHistory::EndOpenMinutes(std::optional<MinuteNumber> c
     for (std::size_t i = 0; i < m_open.size(); ++i) {
         if (m_open[i] && m_open[i]->minute != current) {
             ended.push_back(RowOf(static_cast<int>(i), *m_open[i]));
-            Keep(ended.back());
+            Keep(HistoryResolution::Minutes, ended.back());
             m_open[i].reset();
         }
     }
@@ -130,7 +193,7 @@ std::vector<MinuteRow> LinkHistory::EndOpenMinutes(std::optional<MinuteNumber> c
 std::vector<MinuteRow> LinkHistory::EndMinutesBefore(WallClock::time_point now) {
     const MinuteNumber current = MinuteOf(now);
     std::vector<MinuteRow> ended = EndOpenMinutes(current);
-    DropBefore(current > kKeptMinutes ? current - kKeptMinutes : 0);
+    Consolidate(current);
     return ended;
 }
 
@@ -138,19 +201,60 @@ std::vector<MinuteRow> LinkHistory::EndAllMinutes() {
     return EndOpenMinutes(std::nullopt);
 }
 
-void LinkHistory::Merge(const std::vector<MinuteRow>& rows) {
+void LinkHistory::Merge(HistoryResolution resolution, const std::vector<MinuteRow>& rows) {
     for (const MinuteRow& row : rows) {
-        if (row.service < m_open.size()) {
-            Keep(row);
+        Keep(resolution, row);
+    }
+}
+
+void LinkHistory::Merge(const LinkHistory& other) {
+    m_hoursFrom = std::max(m_hoursFrom, other.m_hoursFrom);
+    m_daysFrom = std::max(m_daysFrom, other.m_daysFrom);
+    m_droppedBefore = std::max(m_droppedBefore, other.m_droppedBefore);
+    Settle();
+    for (const HistoryResolution resolution :
+         {HistoryResolution::Days, HistoryResolution::Hours, HistoryResolution::Minutes}) {
+        for (const MinuteRow& row : other.Rows(resolution)) {
+            Keep(resolution, row);
         }
     }
+}
+
+MinuteNumber LinkHistory::KeptFrom(HistoryResolution resolution) const {
+    switch (resolution) {
+        case HistoryResolution::Minutes:
+            return m_hoursFrom;
+        case HistoryResolution::Hours:
+            return m_daysFrom;
+        case HistoryResolution::Days:
+            break;
+    }
+    return m_droppedBefore;
+}
+
+void LinkHistory::Merge(LinkHistory&& other) {
+    if (std::any_of(m_tiers.begin(), m_tiers.end(),
+                    [](const auto& rows) { return !rows.empty(); })) {
+        Merge(other);
+        return;
+    }
+    m_tiers = std::move(other.m_tiers);
+    m_hoursFrom = std::max(m_hoursFrom, other.m_hoursFrom);
+    m_daysFrom = std::max(m_daysFrom, other.m_daysFrom);
+    m_droppedBefore = std::max(m_droppedBefore, other.m_droppedBefore);
+    Settle();
+}
+
+std::optional<MinuteRow> LinkHistory::TakeEarliestChange(HistoryResolution resolution) {
+    return std::exchange(m_changed[Index(resolution)], std::nullopt);
 }
 
 std::vector<MinuteRow> LinkHistory::RowsOf(int service, MinuteNumber first) const {
     std::vector<MinuteRow> rows;
     const MinuteRow from{.minute = first};
-    for (auto it = std::lower_bound(m_rows.begin(), m_rows.end(), from, Earlier);
-         it != m_rows.end(); ++it) {
+    const std::deque<MinuteRow>& minutes = Rows();
+    for (auto it = std::lower_bound(minutes.begin(), minutes.end(), from, Earlier);
+         it != minutes.end(); ++it) {
         if (it->service == service) {
             rows.push_back(*it);
         }
@@ -164,14 +268,14 @@ std::vector<MinuteRow> LinkHistory::RowsOf(int service, MinuteNumber first) cons
 
 std::vector<HistoryPeriod> LinkHistory::Periods(int service, MinuteNumber first, MinuteNumber end,
                                                 HistoryResolution resolution) const {
-    const MinuteNumber length = PeriodMinutes(resolution);
     std::vector<HistoryPeriod> periods;
-    for (const MinuteRow& row : RowsOf(service, first)) {
-        const MinuteNumber start = row.minute - row.minute % length;
-        if (start < first || start >= end) {
-            continue;
+    const auto add = [&](const MinuteRow& row, MinuteNumber rowMinutes) {
+        const MinuteNumber length = std::max(PeriodMinutes(resolution), rowMinutes);
+        const MinuteNumber start = Aligned(row.minute, length);
+        if (row.service != service || start < first || start >= end) {
+            return;
         }
-        const HistoryPeriod minute{.start = start,
+        const HistoryPeriod period{.start = start,
                                    .minutes = length,
                                    .conversations = row.conversations,
                                    .failures = row.failures,
@@ -180,10 +284,23 @@ std::vector<HistoryPeriod> LinkHistory::Periods(int service, MinuteNumber first,
                                    .maximumUs = row.maximumUs,
                                    .lastError = row.lastError};
         if (!periods.empty() && periods.back().start == start) {
-            periods.back() = Combined(periods.back(), minute);
+            periods.back() = Combined(periods.back(), period);
         } else {
-            periods.push_back(minute);
+            periods.push_back(period);
         }
+    };
+    // Coarser rows are older: days, then hours, then minutes keep time's order.
+    for (const HistoryResolution tier : {HistoryResolution::Days, HistoryResolution::Hours}) {
+        const MinuteNumber length = PeriodMinutes(tier);
+        const std::deque<MinuteRow>& rows = Rows(tier);
+        const MinuteRow from{.minute = first};
+        for (auto it = std::lower_bound(rows.begin(), rows.end(), from, Earlier);
+             it != rows.end() && it->minute < end; ++it) {
+            add(*it, length);
+        }
+    }
+    for (const MinuteRow& row : RowsOf(service, first)) {
+        add(row, 1);
     }
     return periods;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <ostream>
 #include <string>
 
@@ -49,8 +50,8 @@ MinuteRow Row(MinuteNumber minute, int conversations, int failures, std::uint32_
                      minUs,
                      avgUs,
                      maxUs,
-                     static_cast<std::uint16_t>(conversations),
-                     static_cast<std::uint16_t>(failures),
+                     static_cast<std::uint32_t>(conversations),
+                     static_cast<std::uint32_t>(failures),
                      static_cast<std::uint16_t>(error),
                      static_cast<std::uint8_t>(service)};
 }
@@ -110,24 +111,110 @@ TEST(LinkHistory, APassEndsOnlyTheMinutesBeforeItsOwn) {
     EXPECT_TRUE(history.EndAllMinutes().empty());
 }
 
-TEST(LinkHistory, RowsOlderThanThirtyDaysAreDropped) {
+// At midnight UTC, a whole hour and a whole day, every edge falls on a minute of its own.
+const MinuteNumber kMidnight = MinuteOf(sys_days(year(2027) / 3 / 1));
+constexpr MinuteNumber kHour = 60;
+constexpr MinuteNumber kDay = 24 * kHour;
+
+TEST(LinkHistory, RowsPastTheirSpanBecomeHoursThenDaysThenGo) {
     const struct {
         const char* name;
-        MinuteNumber age;  // in minutes before the pass's minute
-        bool kept;
+        MinuteNumber age;  // in minutes before midnight
+        std::optional<HistoryResolution> keptAs;
+        MinuteNumber startsAgo;  // the row it is kept in
     } cases[] = {
-        {"a minute ago", 1, true},
-        {"a day ago", 24 * 60, true},
-        {"thirty days ago to the minute", kKeptMinutes, true},
-        {"a minute more", kKeptMinutes + 1, false},
-        {"a year ago", 365 * 24 * 60, false},
+        {"a minute ago", 1, HistoryResolution::Minutes, 1},
+        {"48 hours ago to the minute", 48 * kHour, HistoryResolution::Minutes, 48 * kHour},
+        {"a minute more: its hour", 48 * kHour + 1, HistoryResolution::Hours, 49 * kHour},
+        {"90 days ago to the minute", 90 * kDay, HistoryResolution::Hours, 90 * kDay},
+        {"a minute more: its day", 90 * kDay + 1, HistoryResolution::Days, 91 * kDay},
+        {"730 days ago to the minute", 730 * kDay, HistoryResolution::Days, 730 * kDay},
+        {"a minute more: gone", 730 * kDay + 1, std::nullopt, 0},
     };
+    const HistoryResolution all[] = {HistoryResolution::Minutes, HistoryResolution::Hours,
+                                     HistoryResolution::Days};
     for (const auto& c : cases) {
+        // Read back as a minute, and met by a pass.
         LinkHistory history(6);
-        history.Merge({Row(kNoonMinute - c.age, 1, 0, 10, 10, 10, 0)});
-        history.EndMinutesBefore(kNoon);
-        EXPECT_EQ(history.Rows().size(), c.kept ? 1u : 0u) << c.name;
+        history.Merge({Row(kMidnight - c.age, 3, 1, 10, 20, 30, 10060, 4)});
+        history.Consolidate(kMidnight);
+        for (const HistoryResolution resolution : all) {
+            const std::deque<MinuteRow>& rows = history.Rows(resolution);
+            if (c.keptAs == resolution) {
+                EXPECT_EQ(std::vector<MinuteRow>(rows.begin(), rows.end()),
+                          std::vector<MinuteRow>{
+                              Row(kMidnight - c.startsAgo, 3, 1, 10, 20, 30, 10060, 4)})
+                    << c.name;
+            } else {
+                EXPECT_TRUE(rows.empty()) << c.name << " at " << static_cast<int>(resolution);
+            }
+        }
+        // Once consolidated, a row for that time joins the coarser row at once.
+        history.Merge({Row(kMidnight - c.age, 1, 0, 5, 5, 5, 0, 4)});
+        if (c.keptAs && c.keptAs != HistoryResolution::Minutes) {
+            ASSERT_EQ(history.Rows(*c.keptAs).size(), 1u) << c.name;
+            EXPECT_EQ(history.Rows(*c.keptAs).front().conversations, 4u) << c.name;
+            EXPECT_TRUE(history.Rows().empty()) << c.name;
+        }
     }
+}
+
+TEST(LinkHistory, ConsolidatedRowsKeepExactSumsAndWeightedAverages) {
+    LinkHistory history(6);
+    // Three minutes of one hour past the 48 hours, one minute of the hour after (still kept).
+    const MinuteNumber hour = kMidnight - 49 * kHour;
+    history.Merge(
+        {Row(hour + 0, 60, 0, 1000, 2000, 4000, 0), Row(hour + 30, 10, 10, 0, 0, 0, 10061),
+         Row(hour + 59, 30, 10, 500, 8000, 9000, 10060), Row(hour + 60, 5, 0, 100, 100, 100, 0)});
+    // A day at an interval of 0, past 90 days: far more than 16 bits of conversations.
+    const MinuteNumber day = kMidnight - 100 * kDay;
+    for (MinuteNumber h = 0; h < 24; ++h) {
+        if (h == 7) {
+            continue;  // an hour with nothing: the day is what the others make it
+        }
+        history.Merge(HistoryResolution::Hours,
+                      {Row(day + h * kHour, 360'000, h == 3 ? 1 : 0, 900, 1000 + h, 2000, 0)});
+    }
+    history.Consolidate(kMidnight);
+
+    const auto rows = [&](HistoryResolution resolution) {
+        return std::vector<MinuteRow>(history.Rows(resolution).begin(),
+                                      history.Rows(resolution).end());
+    };
+    // (60 * 2000 + 20 * 8000) / 80 = 3500
+    EXPECT_EQ(rows(HistoryResolution::Hours),
+              std::vector<MinuteRow>{Row(hour, 100, 20, 500, 3500, 9000, 10060)});
+    EXPECT_EQ(rows(HistoryResolution::Minutes),
+              std::vector<MinuteRow>{Row(hour + 60, 5, 0, 100, 100, 100, 0)});
+    const std::vector<MinuteRow> wholeDays = rows(HistoryResolution::Days);
+    ASSERT_EQ(wholeDays.size(), 1u);
+    const MinuteRow& whole = wholeDays.front();
+    EXPECT_EQ(whole.minute, day);
+    EXPECT_EQ(whole.conversations, 23u * 360'000);
+    EXPECT_EQ(whole.failures, 1u);
+    EXPECT_EQ(whole.minimumUs, 900u);
+    EXPECT_EQ(whole.maximumUs, 2000u);
+    // The hours' averages 1000 + h weighted by their answers (one fewer in hour 3).
+    std::uint64_t weighted = 0;
+    for (std::uint64_t h = 0; h < 24; ++h) {
+        weighted += h == 7 ? 0 : (1000 + h) * (h == 3 ? 359'999 : 360'000);
+    }
+    // Rounded at each step, not cut: a day's average stays within a microsecond.
+    EXPECT_NEAR(whole.averageUs, static_cast<double>(weighted) / (23u * 360'000 - 1), 1.0);
+
+    // Read across the edge: each period from the finest rows its time has.
+    EXPECT_EQ(history.Periods(0, hour, hour + 2 * kHour, HistoryResolution::Minutes),
+              (std::vector<HistoryPeriod>{{hour, 60, 100, 20, 500, 3500, 9000, 10060},
+                                          {hour + 60, 1, 5, 0, 100, 100, 100, 0}}));
+    EXPECT_EQ(history.Periods(0, hour, hour + 2 * kHour, HistoryResolution::Hours),
+              (std::vector<HistoryPeriod>{{hour, 60, 100, 20, 500, 3500, 9000, 10060},
+                                          {hour + 60, 60, 5, 0, 100, 100, 100, 0}}));
+    const std::vector<HistoryPeriod> days =
+        history.Periods(0, day, kMidnight, HistoryResolution::Days);
+    ASSERT_EQ(days.size(), 3u);
+    EXPECT_EQ(days[0].conversations, 23u * 360'000);
+    EXPECT_EQ(days[1], (HistoryPeriod{hour - 23 * kHour, kDay, 100, 20, 500, 3500, 9000, 10060}));
+    EXPECT_EQ(days[2], (HistoryPeriod{hour + kHour, kDay, 5, 0, 100, 100, 100, 0}));
 }
 
 TEST(LinkHistory, AMinuteKeptTwiceBecomesOneRow) {
@@ -205,7 +292,7 @@ TEST(LinkHistory, ASpanReadsAsPeriodsOfTheResolutionAsked) {
          kNoonMinute - 12 * 60,
          kNoonMinute + 12 * 60,
          HistoryResolution::Days,
-         {period(kNoonMinute - 12 * 60, 1440, 10, 4, 500, 2666, 9000, 10065)}},
+         {period(kNoonMinute - 12 * 60, 1440, 10, 4, 500, 2667, 9000, 10065)}},
         {"nothing in the span",
          kNoonMinute + 120,
          kNoonMinute + 180,
