@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -17,6 +18,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/keepalive_dlg.h"
@@ -53,7 +55,7 @@ struct Language {
 
 const Language kLanguages[] = {
     {"C",
-     {"Status", "Options", "Help", "About Tethrin", "Exit"},
+     {"&Status", "&Options", "&Help", "&About Tethrin", "E&xit"},
      {"&Move", "&Close"},
      "Options",
      {"Properties", "Advanced", "Notifications"},
@@ -63,7 +65,7 @@ const Language kLanguages[] = {
      "Last 0.4 ms \u00B7 average 0.4 ms \u00B7 0 of 1 failed in the last hour",
      "Tethrin Help"},
     {"de_DE.UTF-8",
-     {"Status", "Optionen", "Hilfe", "\u00DCber Tethrin", "Beenden"},
+     {"&Status", "&Optionen", "&Hilfe", "&\u00DCber Tethrin", "&Beenden"},
      {"Ver&schieben", "Schl&ie\u00DFen"},
      "Optionen",
      {"Eigenschaften", "Erweitert", "Benachrichtigungen"},
@@ -73,7 +75,7 @@ const Language kLanguages[] = {
      "Zuletzt 0,4 ms \u00B7 Mittel 0,4 ms \u00B7 0 von 1 in der letzten Stunde fehlgeschlagen",
      "Tethrin-Hilfe"},
     {"fr_FR.UTF-8",
-     {"\u00C9tat", "Options", "Aide", "\u00C0 propos de Tethrin", "Quitter"},
+     {"\u00C9&tat", "&Options", "&Aide", "\u00C0 &propos de Tethrin", "&Quitter"},
      {"&D\u00E9placer", "&Fermer"},
      "Options",
      {"Propri\u00E9t\u00E9s", "Avanc\u00E9", "Notifications"},
@@ -180,7 +182,8 @@ TEST_F(Translation, EveryTextOnTheSheetsPagesFitsItsControl) {
     std::vector<std::string> cut;
     const auto measure = [&cut](const QWidget* page) {
         for (const auto* label : page->findChildren<QLabel*>()) {
-            if (label->fontMetrics().horizontalAdvance(label->text()) > label->width()) {
+            if (label->fontMetrics().size(Qt::TextShowMnemonic, label->text()).width() >
+                label->width()) {
                 cut.push_back(label->text().toStdString());
             }
         }
@@ -191,7 +194,8 @@ TEST_F(Translation, EveryTextOnTheSheetsPagesFitsItsControl) {
             }
         }
         for (const auto* group : page->findChildren<QGroupBox*>()) {
-            if (group->fontMetrics().horizontalAdvance(group->title()) > group->width()) {
+            if (group->fontMetrics().size(Qt::TextShowMnemonic, group->title()).width() >
+                group->width()) {
                 cut.push_back(group->title().toStdString());
             }
         }
@@ -209,6 +213,82 @@ TEST_F(Translation, EveryTextOnTheSheetsPagesFitsItsControl) {
     }
     dlg->OnExit();
     EXPECT_EQ(cut, std::vector<std::string>{});
+}
+
+// Alt and the letter a text marks; none for a text that marks none.
+QKeySequence Mnemonic(const QString& text) {
+    return QKeySequence::mnemonic(text);
+}
+
+// The controls of one page, or the items of one menu, each with the letter it marks.
+class Shortcuts {
+public:
+    explicit Shortcuts(std::string place) : m_place(std::move(place)) {}
+
+    void Add(const QString& text, bool required = true) {
+        const QKeySequence key = Mnemonic(text);
+        if (key.isEmpty()) {
+            if (required) {
+                ADD_FAILURE() << m_place << ": no shortcut in \"" << text.toStdString() << "\"";
+            }
+            return;
+        }
+        for (const auto& [other, otherText] : m_taken) {
+            if (other == key) {
+                ADD_FAILURE() << m_place << ": \"" << text.toStdString() << "\" and \""
+                              << otherText.toStdString() << "\" share "
+                              << key.toString().toStdString();
+            }
+        }
+        m_taken.emplace_back(key, text);
+    }
+
+private:
+    std::string m_place;
+    std::vector<std::pair<QKeySequence, QString>> m_taken;
+};
+
+// Each page's labels, boxes and buttons, and each tray menu item, have an Alt+letter of their own
+// in this language; the sheet's buttons, there on every page, take theirs from each page too.
+TEST_F(Translation, EachControlOfAPageAndEachTrayMenuItemHasAShortcutOfItsOwn) {
+    auto* dlg = new CKeepAliveDlg(nullptr);
+    int pagesSeen = 0;
+    {
+        ModalDriver driver({[&](QWidget* sheet) {
+            auto* tabs = sheet->findChild<QTabWidget*>();
+            for (int i = 0; tabs != nullptr && i < tabs->count(); ++i) {
+                user::ChooseTab(sheet, i);
+                Shortcuts page(tabs->tabText(i).toStdString());
+                for (const auto* button : sheet->findChildren<QPushButton*>()) {
+                    if (!tabs->isAncestorOf(button)) {
+                        page.Add(button->text(), false);
+                    }
+                }
+                const QWidget* shown = tabs->widget(i);
+                for (const auto* label : shown->findChildren<QLabel*>()) {
+                    page.Add(label->text());
+                }
+                for (const auto* button : shown->findChildren<QAbstractButton*>()) {
+                    page.Add(button->text());
+                }
+                for (const auto* group : shown->findChildren<QGroupBox*>()) {
+                    page.Add(group->title());
+                }
+                ++pagesSeen;
+            }
+            user::Press(sheet, m_language->sheetButtons[1].c_str());
+        }});
+        dlg->OnOptions();
+    }
+    dlg->OnExit();
+    EXPECT_EQ(pagesSeen, 3);
+
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_TRAY_MENU));
+    Shortcuts tray("the tray menu");
+    for (const std::string& text : TextsOf(*menu.GetSubMenu(0))) {
+        tray.Add(QString::fromStdString(text));
+    }
 }
 
 TEST_F(Translation, AnErrorTextAndItsStatusLine) {
