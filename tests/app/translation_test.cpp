@@ -21,7 +21,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/check_command.h"
 #include "app/keepalive_dlg.h"
+#include "history/history_window.h"
 #include "res/help_page.h"
 #include "res/resource.h"
 #include "services/tag_services.h"
@@ -49,7 +51,9 @@ struct Language {
     std::vector<std::string> sheetButtons;
     std::string refused;  // the text of 10061
     std::string refusedLine;
-    std::string responseTip;  // 420 us, once, none failed: the user's decimal mark
+    std::string responseTip;   // 420 us, once, none failed: the user's decimal mark
+    std::string availability;  // the History window's line for 187 of 200 conversations
+    std::string checkTime;     // a --check line's 412 us
     std::string helpTitle;
 };
 
@@ -63,6 +67,8 @@ const Language kLanguages[] = {
      "Connection refused",
      "Echo Service: Connection refused",
      "Last 0.4 ms \u00B7 average 0.4 ms \u00B7 0 of 1 failed in the last hour",
+     "Echo: 93.5% available",
+     " (0.412 ms)",
      "Tethrin Help"},
     {"de_DE.UTF-8",
      {"&Status", "&Optionen", "&Hilfe", "&\u00DCber Tethrin", "&Beenden"},
@@ -73,6 +79,8 @@ const Language kLanguages[] = {
      "Verbindung abgelehnt",
      "Echo-Dienst: Verbindung abgelehnt",
      "Zuletzt 0,4 ms \u00B7 Mittel 0,4 ms \u00B7 0 von 1 in der letzten Stunde fehlgeschlagen",
+     "Echo: 93,5\u00A0% erreichbar",
+     " (0,412 ms)",
      "Tethrin-Hilfe"},
     {"fr_FR.UTF-8",
      {"\u00C9&tat", "&Options", "&Aide", "\u00C0 &propos de Tethrin", "&Quitter"},
@@ -84,6 +92,8 @@ const Language kLanguages[] = {
      "Service Echo : Connexion refus\u00E9e",
      "Dernier 0,4 ms \u00B7 moyenne 0,4 ms \u00B7 0 sur 1 en \u00E9chec dans la derni\u00E8re "
      "heure",
+     "Echo : 93,5\u202F% disponible",
+     " (0,412 ms)",
      "Aide de Tethrin"},
 };
 
@@ -299,6 +309,34 @@ TEST_F(Translation, AnErrorTextAndItsStatusLine) {
 TEST_F(Translation, AResponseTimeTipInTheUsersWordsAndNumbers) {
     const HourSummary hour{1, 0, std::chrono::microseconds(420), std::chrono::microseconds(420)};
     EXPECT_EQ(ResponseTimeTip(hour), m_language->responseTip);
+}
+
+// The History window's availability in the user's numbers.
+TEST_F(Translation, TheHistoryWindowsAvailabilityInTheUsersNumbers) {
+    const WallClock::time_point now = WallClock::now();
+    LinkHistory history(kTagServiceCount);
+    for (int i = 0; i < 200; ++i) {
+        history.Add(Echo, now, i >= 13, i >= 13 ? 0 : 10061, std::chrono::microseconds(500));
+    }
+    HistoryWindow window(
+        history, [] { return std::vector<int>{Echo}; }, [now] { return now; });
+    window.Show();
+    ASSERT_NE(window.Widget(), nullptr);
+    std::vector<std::string> lines;
+    for (const QLabel* label : window.Widget()->findChildren<QLabel*>()) {
+        lines.push_back(label->text().toStdString());
+    }
+    EXPECT_NE(std::find(lines.begin(), lines.end(), m_language->availability), lines.end())
+        << testing::PrintToString(lines);
+}
+
+// A --check line a person reads takes the user's decimal mark; the performance data, read by
+// monitoring systems, stays C's.
+TEST_F(Translation, ACheckLineInTheUsersNumbersItsPerformanceDataInCs) {
+    const CheckReport report =
+        ReportCheck("localhost", {CheckOutcome{Echo, MAKELPARAM(1, 0), ResponseTime(412)}});
+    EXPECT_EQ(report.text, "TETHRIN OK - 1 of 1 services connected to localhost | echo=0.412ms\n" +
+                               ConnectedLine(Echo) + m_language->checkTime + "\n");
 }
 
 // The help window takes the page's title, which is the one marked for translation.
