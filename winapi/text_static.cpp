@@ -33,6 +33,14 @@ protected:
         }
         style()->drawItemText(&painter, contentsRect(), flags, palette(), isEnabled(),
                               ShownText(this), foregroundRole());
+        // A line that takes the focus shows where it is.
+        if (hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            focus.rect = style()->itemTextRect(fontMetrics(), contentsRect(), flags, isEnabled(),
+                                               ShownText(this));
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+        }
     }
 
     bool event(QEvent* e) override {
