@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -20,6 +21,7 @@ public:
 
     bool ownChildren = false;
     std::vector<QPointer<QWidget>> children;
+    std::function<std::vector<QAccessibleInterface*>()> objects;  // children that are no widgets
     QPointer<QWidget> parent;  // where it reads, when that is not its parent widget
     std::function<QString()> describe;
 };
@@ -97,10 +99,9 @@ public:
         if (shape == nullptr || !shape->ownChildren) {
             return QAccessibleWidget::child(index);
         }
-        const std::vector<QWidget*> children = Children(*shape);
+        const std::vector<QAccessibleInterface*> children = Children(*shape);
         return index >= 0 && index < static_cast<int>(children.size())
-                   ? QAccessible::queryAccessibleInterface(
-                         children[static_cast<std::size_t>(index)])
+                   ? children[static_cast<std::size_t>(index)]
                    : nullptr;
     }
 
@@ -109,22 +110,21 @@ public:
         if (shape == nullptr || !shape->ownChildren) {
             return QAccessibleWidget::indexOfChild(child);
         }
-        const std::vector<QWidget*> children = Children(*shape);
-        for (std::size_t i = 0; child != nullptr && i < children.size(); ++i) {
-            if (children[i] == child->object()) {
-                return static_cast<int>(i);
-            }
-        }
-        return -1;
+        const std::vector<QAccessibleInterface*> children = Children(*shape);
+        const auto found = std::find(children.begin(), children.end(), child);
+        return found != children.end() ? static_cast<int>(found - children.begin()) : -1;
     }
 
 private:
-    // Those still there.
-    static std::vector<QWidget*> Children(const AccessibleShape& shape) {
-        std::vector<QWidget*> children;
+    // The widgets still there, or what the giver of objects gives now.
+    static std::vector<QAccessibleInterface*> Children(const AccessibleShape& shape) {
+        if (shape.objects) {
+            return shape.objects();
+        }
+        std::vector<QAccessibleInterface*> children;
         for (const QPointer<QWidget>& child : shape.children) {
             if (child) {
-                children.push_back(child.data());
+                children.push_back(QAccessible::queryAccessibleInterface(child.data()));
             }
         }
         return children;
@@ -164,6 +164,13 @@ void SetAccessibleChildren(QWidget* container, const std::vector<QWidget*>& chil
     for (QWidget* child : children) {
         Shape(child).parent = child->parentWidget() != container ? container : nullptr;
     }
+}
+
+void SetAccessibleChildren(QWidget* container,
+                           std::function<std::vector<QAccessibleInterface*>()> children) {
+    AccessibleShape& shape = Shape(container);
+    shape.ownChildren = true;
+    shape.objects = std::move(children);
 }
 
 void SetAccessibleDescriber(QWidget* widget, std::function<QString()> describe) {

@@ -10,10 +10,16 @@
 #include <functional>
 #include <vector>
 
+class QAccessibleInterface;
 class QWidget;
 
 // A reader meets `children` as `container`'s children, in this order, and no others of its.
 void SetAccessibleChildren(QWidget* container, const std::vector<QWidget*>& children);
+
+// A reader meets what `children` gives, each time it asks, as `container`'s children: objects
+// that are not widgets (the links and pictures of a page), which their giver owns and registers.
+void SetAccessibleChildren(QWidget* container,
+                           std::function<std::vector<QAccessibleInterface*>()> children);
 
 // A reader hears what `describe` says now as the widget's description.
 void SetAccessibleDescriber(QWidget* widget, std::function<QString()> describe);

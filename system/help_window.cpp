@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "system/help_page_objects.h"
 #include "system/translations.h"
 #include "system/window_raise.h"
 
@@ -62,6 +63,7 @@ public:
         setOpenExternalLinks(true);
         setWindowTitle(QGuiApplication::applicationDisplayName());
         UseLinkColour();
+        ExposePageObjects(this);
     }
 
 protected:

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <algorithm>
@@ -35,6 +37,8 @@
 #include "system/translations.h"
 #include "tests/support/file_text.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/process_events.h"
+#include "winapi/help_viewer.h"
 #include "winapi/menu.h"
 #include "winapi/resource_text.h"
 #include "winapi/string_table.h"
@@ -55,6 +59,8 @@ struct Language {
     std::string availability;  // the History window's line for 187 of 200 conversations
     std::string checkTime;     // a --check line's 412 us
     std::string helpTitle;
+    std::string helpPage;       // the page the Help command opens
+    std::string firstHelpLink;  // its first link, as a reader hears it
 };
 
 const Language kLanguages[] = {
@@ -69,7 +75,9 @@ const Language kLanguages[] = {
      "Last 0.4 ms \u00B7 average 0.4 ms \u00B7 0 of 1 failed in the last hour",
      "Echo: 93.5% available",
      " (0.412 ms)",
-     "Tethrin Help"},
+     "Tethrin Help",
+     "tethrin.html",
+     "What Tethrin does"},
     {"de_DE.UTF-8",
      {"&Status", "&Optionen", "&Hilfe", "&\u00DCber Tethrin", "&Beenden"},
      {"Ver&schieben", "Schl&ie\u00DFen"},
@@ -81,7 +89,9 @@ const Language kLanguages[] = {
      "Zuletzt 0,4 ms \u00B7 Mittel 0,4 ms \u00B7 0 von 1 in der letzten Stunde fehlgeschlagen",
      "Echo: 93,5\u00A0% erreichbar",
      " (0,412 ms)",
-     "Tethrin-Hilfe"},
+     "Tethrin-Hilfe",
+     "tethrin.de.html",
+     "Was Tethrin tut"},
     {"fr_FR.UTF-8",
      {"\u00C9&tat", "&Options", "&Aide", "\u00C0 &propos de Tethrin", "&Quitter"},
      {"&D\u00E9placer", "&Fermer"},
@@ -94,7 +104,9 @@ const Language kLanguages[] = {
      "heure",
      "Echo : 93,5\u202F% disponible",
      " (0,412 ms)",
-     "Aide de Tethrin"},
+     "Aide de Tethrin",
+     "tethrin.fr.html",
+     "Ce que fait Tethrin"},
 };
 
 const Language* Expected() {
@@ -351,6 +363,50 @@ TEST_F(Translation, TheHelpWindowsTitle) {
         }
     }
     EXPECT_EQ(shown, m_language->helpTitle);
+}
+
+// The Help command opens the page in the user's language, whose pictures and links a reader
+// meets by their alternative texts and their words, and which needs no scrolling sideways.
+TEST_F(Translation, TheHelpPageInTheUsersLanguageWithItsPicturesAndLinksForAReader) {
+    BrowserHelpViewer viewer({}, TETHRIN_PROGRAM);
+    viewer.Show(0, HELP_FINDER);
+    QTextBrowser* browser = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* shown = qobject_cast<QTextBrowser*>(widget); shown && shown->isVisible()) {
+            browser = shown;
+        }
+    }
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->source().fileName().toStdString(), m_language->helpPage);
+    EXPECT_EQ(browser->windowTitle().toStdString(), m_language->helpTitle);
+
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(browser->viewport());
+    ASSERT_NE(page, nullptr);
+    std::vector<std::string> links;
+    std::vector<std::string> pictures;
+    for (int i = 0; i < page->childCount(); ++i) {
+        QAccessibleInterface* child = page->child(i);
+        ASSERT_NE(child, nullptr);
+        const std::string name = child->text(QAccessible::Name).toStdString();
+        (child->role() == QAccessible::Link ? links : pictures).push_back(name);
+        EXPECT_EQ(child->parent(), page);
+    }
+    EXPECT_EQ(pictures.size(), 12u);
+    EXPECT_EQ(std::count(pictures.begin(), pictures.end(), std::string()), 0)
+        << testing::PrintToString(pictures);
+    ASSERT_FALSE(links.empty());
+    EXPECT_EQ(links.front(), m_language->firstHelpLink);
+
+    // Pressing a link follows it, as Enter on it does: the page moves on to its section.
+    QAccessibleActionInterface* press = page->child(0)->actionInterface();
+    ASSERT_NE(press, nullptr);
+    browser->resize(600, 400);
+    ASSERT_TRUE(ProcessEventsUntil([browser] { return browser->width() == 600; }));
+    press->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(
+        ProcessEventsUntil([browser] { return browser->verticalScrollBar()->value() > 0; }));
+    EXPECT_EQ(browser->horizontalScrollBar()->maximum(), 0);
+    browser->close();
 }
 
 // Data is the same in every language: what the probes send, the default host, the name, and the

@@ -292,4 +292,27 @@ TEST_F(AccessibilityOnDesktop, TheStatusWindowsLinesAreReadInOrderAndReachedByTh
     EXPECT_TRUE(X().WaitForPopup(Pid(), kEventLimit).has_value());
 }
 
+// The help page's pictures and links reach a reader: each picture by its alternative text, each
+// link by its words, inside the page's text.
+TEST_F(AccessibilityOnDesktop, TheHelpPagesPicturesAndLinksAreThereForAReader) {
+    const std::optional<StatusNotifierItemClient> item = WaitForItem();
+    ASSERT_TRUE(item.has_value());
+    Pick(*item, "Help");
+    const auto page = [](const AccessibleNode& application) -> const AccessibleNode* {
+        const AccessibleNode* window = Window(application, "Tethrin Help");
+        return window != nullptr && Count(*window, "link", "What Tethrin does") == 1 ? window
+                                                                                     : nullptr;
+    };
+    const std::optional<AccessibleNode> tree = WaitForTree(
+        [&](const AccessibleNode& application) { return page(application) != nullptr; });
+    ASSERT_TRUE(tree.has_value());
+    const AccessibleNode* help = page(*tree);
+    ASSERT_NE(help, nullptr) << Describe(*tree);
+    const auto pictures = FindNodes(
+        *help, [](const AccessibleNode& node) { return node.role == QLatin1String("graphic"); });
+    EXPECT_EQ(pictures.size(), 12u) << Describe(*help);
+    EXPECT_EQ(Count(*help, "graphic", "wall jack"), 1u) << Describe(*help);
+    EXPECT_EQ(Count(*help, "link", "Ending Tethrin"), 2u) << Describe(*help);
+}
+
 }  // namespace
