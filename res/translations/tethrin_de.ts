@@ -289,7 +289,7 @@ Ein zweiter Start in derselben Sitzung zeigt das Statusfenster des laufenden.
     <name>Menus</name>
     <message>
         <source>&amp;Status</source>
-        <translation>&amp;Status</translation>
+        <translation>S&amp;tatus</translation>
     </message>
     <message>
         <source>&amp;Options</source>
@@ -421,7 +421,7 @@ Ein zweiter Start in derselben Sitzung zeigt das Statusfenster des laufenden.
     <name>StringTable</name>
     <message>
         <source>&amp;About Tethrin ...</source>
-        <translation>Ü&amp;ber Tethrin ...</translation>
+        <translation>&amp;Über Tethrin ...</translation>
     </message>
     <message>
         <source>Windows sockets initialization failed.</source>
@@ -636,10 +636,6 @@ Ein zweiter Start in derselben Sitzung zeigt das Statusfenster des laufenden.
         <translation>%1 ms</translation>
     </message>
     <message>
-        <source>&amp;History…</source>
-        <translation>&amp;Verlauf…</translation>
-    </message>
-    <message>
         <source>Tethrin History</source>
         <translation>Tethrin-Verlauf</translation>
     </message>
@@ -750,6 +746,10 @@ Ein zweiter Start in derselben Sitzung zeigt das Statusfenster des laufenden.
     <message>
         <source>%1 d</source>
         <translation>%1 Tg.</translation>
+    </message>
+    <message>
+        <source>His&amp;tory…</source>
+        <translation>&amp;Verlauf…</translation>
     </message>
 </context>
 </TS>

@@ -636,10 +636,6 @@ Un second lancement dans la même session affiche la fenêtre d&apos;état de ce
         <translation>%1 ms</translation>
     </message>
     <message>
-        <source>&amp;History…</source>
-        <translation>&amp;Historique…</translation>
-    </message>
-    <message>
         <source>Tethrin History</source>
         <translation>Historique de Tethrin</translation>
     </message>
@@ -750,6 +746,10 @@ Un second lancement dans la même session affiche la fenêtre d&apos;état de ce
     <message>
         <source>%1 d</source>
         <translation>%1 j</translation>
+    </message>
+    <message>
+        <source>His&amp;tory…</source>
+        <translation>&amp;Historique…</translation>
     </message>
 </context>
 </TS>

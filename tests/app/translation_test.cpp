@@ -79,7 +79,7 @@ const Language kLanguages[] = {
      "tethrin.html",
      "What Tethrin does"},
     {"de_DE.UTF-8",
-     {"&Status", "&Optionen", "&Hilfe", "&\u00DCber Tethrin", "&Beenden"},
+     {"S&tatus", "&Optionen", "&Hilfe", "&\u00DCber Tethrin", "&Beenden"},
      {"Ver&schieben", "Schl&ie\u00DFen"},
      "Optionen",
      {"Eigenschaften", "Erweitert", "Benachrichtigungen"},

@@ -332,7 +332,7 @@ TEST_F(TrayIcon, TheSystemMenuGainsTheAboutEntryUnlessItsTextIsEmpty) {
     EXPECT_EQ(items[3].id, IDM_ABOUTBOX);
     EXPECT_EQ(items[3].text, "&About Tethrin ...");
     EXPECT_EQ(items[4].id, IDM_HISTORY);
-    EXPECT_EQ(items[4].text, "&History…");
+    EXPECT_EQ(items[4].text, "His&tory…");
     m_dlg->OnExit();
     m_dlg = nullptr;
 
