@@ -293,7 +293,7 @@ TEST_F(AccessibilityOnDesktop, TheStatusWindowsLinesAreReadInOrderAndReachedByTh
 }
 
 // The help page's pictures and links reach a reader: each picture by its alternative text, each
-// link by its words, inside the page's text.
+// link by its words, inside the page's text; it opens with no scroll bar sideways.
 TEST_F(AccessibilityOnDesktop, TheHelpPagesPicturesAndLinksAreThereForAReader) {
     const std::optional<StatusNotifierItemClient> item = WaitForItem();
     ASSERT_TRUE(item.has_value());
@@ -313,6 +313,11 @@ TEST_F(AccessibilityOnDesktop, TheHelpPagesPicturesAndLinksAreThereForAReader) {
     EXPECT_EQ(pictures.size(), 12u) << Describe(*help);
     EXPECT_EQ(Count(*help, "graphic", "wall jack"), 1u) << Describe(*help);
     EXPECT_EQ(Count(*help, "link", "Ending Tethrin"), 2u) << Describe(*help);
+    // The long page scrolls down, and nothing of it is beyond the window's width.
+    const auto shownBars = FindNodes(*help, [](const AccessibleNode& node) {
+        return node.role == QLatin1String("scroll bar") && node.showing;
+    });
+    EXPECT_EQ(shownBars.size(), 1u) << Describe(*help);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ const QString kRoot = QStringLiteral("/org/a11y/atspi/accessible/root");
 constexpr int kStateChecked = 4;
 constexpr int kStateFocusable = 11;
 constexpr int kStateFocused = 12;
+constexpr int kStateShowing = 25;
 // AT-SPI's relation of an object to those that label it.
 constexpr quint32 kRelationLabelledBy = 2;
 // Deeper than any window of the program; a bound against a tree that loops.
@@ -174,6 +175,7 @@ std::optional<AccessibleNode> ReadNode(const QDBusConnection& bus, const Referen
     node.checked = Has(states, kStateChecked);
     node.focused = Has(states, kStateFocused);
     node.focusable = Has(states, kStateFocusable);
+    node.showing = Has(states, kStateShowing);
     node.labelledBy = LabelledBy(bus, object);
     if (depth < kDeepest) {
         for (const Reference& child : Children(bus, object)) {

@@ -32,6 +32,7 @@ struct AccessibleNode {
     bool checked = false;
     bool focusable = false;
     bool focused = false;
+    bool showing = false;
     std::vector<QString> labelledBy;  // the names of the objects that label it
     std::vector<AccessibleNode> children;
 };
