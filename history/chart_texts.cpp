@@ -17,7 +17,8 @@ namespace {
 // Every number the window shows a person goes through here, to the program's one way of writing
 // them for a person.
 std::string NumberText(double value, int decimals) {
-    return DecimalText(std::llround(value * std::pow(10, decimals)), decimals, NumberReader::Person);
+    return DecimalText(std::llround(value * std::pow(10, decimals)), decimals,
+                       NumberReader::Person);
 }
 
 QString Formatted(UINT id, std::initializer_list<std::string> arguments) {

@@ -49,7 +49,9 @@ std::size_t Count(const AccessibleNode& tree, const char* role, const char* name
 class AccessibilityOnDesktop : public TethrinOnDesktop {
 protected:
     void SetUp() override {
-        StartDesktop(DesktopSession::Tray::StatusNotifier);
+        // A laptop's screen, where the help page has the room it needs.
+        StartDesktop(DesktopSession::Tray::StatusNotifier, DesktopSession::Display::X,
+                     XDesktop::WindowManager::None, QSize(1280, 800));
         m_accessibility = std::make_unique<AccessibilityBus>(*m_desktop);
         Serve("echo", EchoPayload);
         StartTethrin(kProfile, AccessibilityBus::ProgramEnvironment());
