@@ -38,6 +38,7 @@
 #include "tests/support/file_text.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/process_events.h"
+#include "tests/support/recording_tray.h"
 #include "winapi/help_viewer.h"
 #include "winapi/menu.h"
 #include "winapi/resource_text.h"
@@ -311,6 +312,18 @@ TEST_F(Translation, EachControlOfAPageAndEachTrayMenuItemHasAShortcutOfItsOwn) {
     for (const std::string& text : TextsOf(*menu.GetSubMenu(0))) {
         tray.Add(QString::fromStdString(text));
     }
+
+    // With no notification area the status window's menu offers the tray's commands too.
+    RecordedTray().SetAvailable(false);
+    auto* alone = new CKeepAliveDlg(nullptr);
+    RecordedTray().SetAvailable(true);
+    Shortcuts combined("the status window's menu without a tray");
+    const std::vector<std::string> entries = TextsOf(*alone->GetSystemMenu(FALSE));
+    for (const std::string& text : entries) {
+        combined.Add(QString::fromStdString(text));
+    }
+    EXPECT_EQ(entries.size(), 8u);
+    alone->OnExit();
 }
 
 TEST_F(Translation, AnErrorTextAndItsStatusLine) {
