@@ -51,13 +51,17 @@ protected:
             case QEvent::FocusIn:
                 // A line moved to shows its tip; the one a window gives the focus to as it opens
                 // does not.
-                if (const QString tip = m_tip(index);
-                    std::exchange(m_bMovedByKey, false) && !tip.isEmpty()) {
-                    QWidget* line = m_lines[static_cast<std::size_t>(index)];
-                    QToolTip::showText(line->mapToGlobal(QPoint(0, line->height())), tip, line);
+                m_nTipDue = std::exchange(m_bMovedByKey, false) ? index : -1;
+                return false;
+            case QEvent::KeyRelease:
+                // Shown once the key that moved here is let go: a tooltip goes at any key.
+                if (std::exchange(m_nTipDue, -1) == index &&
+                    !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+                    ShowTip(index);
                 }
                 return false;
             case QEvent::FocusOut:
+                m_nTipDue = -1;
                 QToolTip::hideText();
                 return false;
             default:
@@ -66,6 +70,13 @@ protected:
     }
 
 private:
+    void ShowTip(int index) {
+        if (const QString tip = m_tip(index); !tip.isEmpty()) {
+            QWidget* line = m_lines[static_cast<std::size_t>(index)];
+            QToolTip::showText(line->mapToGlobal(QPoint(0, line->height())), tip, line);
+        }
+    }
+
     bool Move(int index, const QKeyEvent& key) {
         if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
             return false;
@@ -107,6 +118,7 @@ private:
     std::vector<QWidget*> m_lines;
     std::function<QString(int)> m_tip;
     bool m_bMovedByKey = false;
+    int m_nTipDue = -1;  // the line whose tip shows when its key is let go
 };
 
 }  // namespace

@@ -380,10 +380,13 @@ TEST_F(MainWindow, AResultsTimeIsInItsLinesTooltipAndItsMinuteInTheHistoryFile) 
         host->setFocus(Qt::OtherFocusReason);
         ASSERT_TRUE(ProcessEventsUntil([host] { return host->hasFocus(); }));
         {
+            // The release goes where the press put the focus, as the display sends it.
             ExpectedQtWarning raise("does not support raise()");
-            QTest::keyClick(host, Qt::Key_Home);
+            QTest::keyPress(host, Qt::Key_Home);
+            QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Home);
         }
         EXPECT_TRUE(echo->hasFocus());
+        EXPECT_TRUE(QToolTip::isVisible());
         EXPECT_EQ(QToolTip::text(), shown);
         Exit();
         const std::string text = ReadWholeFile(path);
