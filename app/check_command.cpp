@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/check_command.h"
 
-#include <cinttypes>
+#include <cstdint>
 
 #include "res/resource.h"
 #include "settings/profile_keys.h"
 #include "settings/service_selection.h"
 #include "status_texts/status_lines.h"
+#include "system/locale_numbers.h"
 #include "winapi/resource_text.h"
 #include "winapi/string_table.h"
 #include "winapi/win_app.h"
@@ -17,19 +18,16 @@ namespace {
 // Monitoring systems read the first line: its words and the performance data stay English.
 constexpr const char* kStatusWords[] = {"OK", "WARNING", "CRITICAL", "UNKNOWN"};
 
-// Milliseconds to the microsecond, without trailing zeros: 412 us is "0.412", 400 us "0.4".
-std::string Milliseconds(ResponseTime time) {
-    const std::int64_t us = time.count();
-    char text[32];
-    std::snprintf(text, sizeof text, "%" PRId64 ".%03" PRId64, us / 1000, us % 1000);
-    std::string shown = text;
-    while (shown.back() == '0') {
-        shown.pop_back();
+// Milliseconds to the microsecond, without trailing zeros: 412 us is "0.412", 400 us "0.4"; the
+// lines a person reads take the user's decimal mark, the performance data C's.
+std::string Milliseconds(ResponseTime time, NumberReader reader) {
+    std::int64_t scaled = time.count();
+    int decimals = 3;
+    while (decimals > 0 && scaled % 10 == 0) {
+        scaled /= 10;
+        --decimals;
     }
-    if (shown.back() == '.') {
-        shown.pop_back();
-    }
-    return shown;
+    return DecimalText(scaled, decimals, reader);
 }
 
 bool Completed(const CheckOutcome& outcome) {
@@ -48,8 +46,10 @@ std::string ServiceLine(const CheckOutcome& outcome) {
                                   : UnexpectedAnswerLine(outcome.service);
     }
     if (outcome.time) {
-        line +=
-            " (" + FormatText(LoadString(IDS_MILLISECONDS), {Milliseconds(*outcome.time)}) + ")";
+        line += " (" +
+                FormatText(LoadString(IDS_MILLISECONDS),
+                           {Milliseconds(*outcome.time, NumberReader::Person)}) +
+                ")";
     }
     return line;
 }
@@ -75,8 +75,10 @@ CheckReport ReportCheck(const std::string& host, const std::vector<CheckOutcome>
         const bool done = Completed(outcome);
         completed += done ? 1 : 0;
         // "U": no time to tell, as the plugin guidelines spell it.
-        performance += std::string(" ") + kTagServices[outcome.service].portLookupName + "=" +
-                       (done && outcome.time ? Milliseconds(*outcome.time) + "ms" : "U");
+        performance +=
+            std::string(" ") + kTagServices[outcome.service].portLookupName + "=" +
+            (done && outcome.time ? Milliseconds(*outcome.time, NumberReader::Program) + "ms"
+                                  : "U");
         lines += ServiceLine(outcome) + "\n";
     }
     const int status = completed == outcomes.size() ? kCheckOk

@@ -15,6 +15,7 @@
 #include "system/autostart_entry.h"
 #include "system/help_pages.h"
 #include "system/qt_options.h"
+#include "system/translations.h"
 #include "system/user_paths.h"
 #include "winapi/resource_text.h"
 #include "winapi/win_app.h"
@@ -86,11 +87,12 @@ std::string Quoted(std::string_view text) {
 // The page the Help command opens, or where it was looked for.
 std::string HelpPageLine() {
     const std::string exe = ExecutablePath();
-    if (const std::vector<std::string> readable = ReadableHelpPages(exe); !readable.empty()) {
+    if (const std::vector<std::string> readable = ReadableHelpPages(exe, TranslationLanguage());
+        !readable.empty()) {
         return readable.front();
     }
     std::string line = TranslateText("CommandLine", "not found; looked for");
-    for (const std::string& path : HelpPageCandidates(exe)) {
+    for (const std::string& path : HelpPageCandidates(exe, TranslationLanguage())) {
         line += " " + path;
     }
     return line;

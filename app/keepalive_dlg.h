@@ -106,6 +106,10 @@ private:
     BOOL KillIntervalTimer();
     BOOL IsSelected(int service) const;
     void ShowHostLine();
+    // The lines for the keyboard and assistive technology, once the window is built.
+    void SetUpStatusLines();
+    // A line takes the focus once it says something.
+    void ShowLineFocus(int service);
     // About, then History.
     void AppendOwnEntriesToSystemMenu();
     // With no tray the system menu also carries the tray menu's commands.

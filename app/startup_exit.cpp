@@ -26,6 +26,7 @@ BOOL CKeepAliveDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     StartWorkers();
     StartHistory();
+    SetUpStatusLines();
     AppendOwnEntriesToSystemMenu();
     m_bRunning = static_cast<int>(AfxGetApp()->GetProfileInt(kSectionProperties, kKeyAutomatic,
                                                              AutomaticDefault(IsWindows95())));

@@ -4,17 +4,21 @@
 #include <QDateTime>
 #include <QLocale>
 #include <cmath>
+#include <cstdint>
 
 #include "res/resource.h"
 #include "status_texts/response_time_tip.h"
+#include "system/locale_numbers.h"
 #include "winapi/resource_text.h"
 #include "winapi/string_table.h"
 
 namespace {
 
-// Every number the window shows a person goes through here.
+// Every number the window shows a person goes through here, to the program's one way of writing
+// them for a person.
 std::string NumberText(double value, int decimals) {
-    return QLocale().toString(value, 'f', decimals).toStdString();
+    return DecimalText(std::llround(value * std::pow(10, decimals)), decimals,
+                       NumberReader::Person);
 }
 
 QString Formatted(UINT id, std::initializer_list<std::string> arguments) {
@@ -23,11 +27,11 @@ QString Formatted(UINT id, std::initializer_list<std::string> arguments) {
 
 std::string PercentText(const SpanSummary& summary) {
     if (summary.failures == 0) {
-        return NumberText(100, 0) + "%";
+        return ::PercentText(100, 0);
     }
     const double share = 100.0 * static_cast<double>(summary.conversations - summary.failures) /
                          static_cast<double>(summary.conversations);
-    return NumberText(std::floor(share * 10) / 10, 1) + "%";
+    return ::PercentText(static_cast<std::int64_t>(std::floor(share * 10)), 1);
 }
 
 std::string AverageText(std::optional<std::uint32_t> averageUs) {

@@ -36,40 +36,40 @@ constexpr std::array kKeepAliveControls{
 constexpr DWORD kPageStyle = WS_CHILD | WS_CAPTION | DS_SETFONT;
 
 constexpr std::array kPropertiesControls{
-    DialogControl{IDC_STATIC, RightText, RESOURCE_TEXT("Dialogs", "Host:"), 0, 18, 14, 23, 11},
+    DialogControl{IDC_STATIC, RightText, RESOURCE_TEXT("Dialogs", "&Host:"), 0, 18, 14, 23, 11},
     DialogControl{IDC_HOST_COMBO, DropDownCombo, "", 0, 48, 12, 129, 92, CBS_SORT | WS_TABSTOP},
     // Two units further left than it was, for its German and French texts; it ends where it did.
-    DialogControl{IDC_STATIC, RightText, RESOURCE_TEXT("Dialogs", "Interval (s):"), 0, 3, 33, 39,
+    DialogControl{IDC_STATIC, RightText, RESOURCE_TEXT("Dialogs", "&Interval (s):"), 0, 3, 33, 39,
                   11},
     DialogControl{IDC_INTERVAL, Edit, "", 0, 48, 32, 60, 12, WS_TABSTOP},
-    DialogControl{IDC_STATIC, GroupBox, RESOURCE_TEXT("Dialogs", "Connection Check"), 0, 7, 54, 213,
-                  49},
+    DialogControl{IDC_STATIC, GroupBox, RESOURCE_TEXT("Dialogs", "&Connection Check"), 0, 7, 54,
+                  213, 49},
     DialogControl{IDC_MANUAL, AutoRadioButton,
-                  RESOURCE_TEXT("Dialogs", "Manual (Recommended for Windows 95 Users)"), 0, 15, 70,
+                  RESOURCE_TEXT("Dialogs", "&Manual (Recommended for Windows 95 Users)"), 0, 15, 70,
                   165, 9, WS_GROUP | WS_TABSTOP},
     DialogControl{IDC_AUTOMATIC, AutoRadioButton,
-                  RESOURCE_TEXT("Dialogs", "Automatic (Recommended for Windows NT Users)"), 0, 15,
+                  RESOURCE_TEXT("Dialogs", "A&utomatic (Recommended for Windows NT Users)"), 0, 15,
                   86, 174, 9, WS_TABSTOP},
 };
 
 constexpr std::array kAdvancedControls{
-    DialogControl{IDC_CHK_ECHO, AutoCheckBox, RESOURCE_TEXT("Dialogs", "Echo"), 0, 15, 15, 48, 11,
+    DialogControl{IDC_CHK_ECHO, AutoCheckBox, RESOURCE_TEXT("Dialogs", "&Echo"), 0, 15, 15, 48, 11,
                   WS_TABSTOP},
-    DialogControl{IDC_CHK_DISCARD, AutoCheckBox, RESOURCE_TEXT("Dialogs", "Discard"), 0, 15, 33, 49,
-                  8, WS_TABSTOP},
-    DialogControl{IDC_CHK_FTP, AutoCheckBox, RESOURCE_TEXT("Dialogs", "FTP"), 0, 15, 48, 48, 11,
+    DialogControl{IDC_CHK_DISCARD, AutoCheckBox, RESOURCE_TEXT("Dialogs", "&Discard"), 0, 15, 33,
+                  49, 8, WS_TABSTOP},
+    DialogControl{IDC_CHK_FTP, AutoCheckBox, RESOURCE_TEXT("Dialogs", "&FTP"), 0, 15, 48, 48, 11,
                   WS_TABSTOP},
-    DialogControl{IDC_CHK_TELNET, AutoCheckBox, RESOURCE_TEXT("Dialogs", "Telnet"), 0, 126, 15, 48,
+    DialogControl{IDC_CHK_TELNET, AutoCheckBox, RESOURCE_TEXT("Dialogs", "&Telnet"), 0, 126, 15, 48,
                   11, WS_TABSTOP},
-    DialogControl{IDC_CHK_SMTP, AutoCheckBox, RESOURCE_TEXT("Dialogs", "SMTP"), 0, 126, 33, 48, 11,
+    DialogControl{IDC_CHK_SMTP, AutoCheckBox, RESOURCE_TEXT("Dialogs", "&SMTP"), 0, 126, 33, 48, 11,
                   WS_TABSTOP},
     // Wider than it was, for its French text.
-    DialogControl{IDC_CHK_TIME_SERVER, AutoCheckBox, RESOURCE_TEXT("Dialogs", "Time Server"), 0,
+    DialogControl{IDC_CHK_TIME_SERVER, AutoCheckBox, RESOURCE_TEXT("Dialogs", "T&ime Server"), 0,
                   126, 48, 75, 11, WS_TABSTOP},
     DialogControl{IDC_CHK_ALL_SERVICES, AutoCheckBox,
-                  RESOURCE_TEXT("Dialogs", "All Services (Not Recommended)"), 0, 16, 72, 206, 11,
+                  RESOURCE_TEXT("Dialogs", "A&ll Services (Not Recommended)"), 0, 16, 72, 206, 11,
                   WS_TABSTOP},
-    DialogControl{IDC_GRP_SERVICES, GroupBox, RESOURCE_TEXT("Dialogs", "Tag Services"), 0, 7, 4,
+    DialogControl{IDC_GRP_SERVICES, GroupBox, RESOURCE_TEXT("Dialogs", "Ta&g Services"), 0, 7, 4,
                   214, 60},
 };
 
@@ -77,17 +77,18 @@ constexpr std::array kAdvancedControls{
 // below it go with it.
 constexpr std::array kNotificationsControls{
     DialogControl{IDC_CHK_LINK_DOWN, AutoCheckBox,
-                  RESOURCE_TEXT("Dialogs", "Tell me when the link goes down"), 0, 15, 15, 200, 11,
+                  RESOURCE_TEXT("Dialogs", "&Tell me when the link goes down"), 0, 15, 15, 200, 11,
                   WS_TABSTOP},
-    DialogControl{IDC_FAILED_CHECKS_BEFORE, RightText, RESOURCE_TEXT("Dialogs", "after"), 0, 27, 33,
-                  20, 11},
-    DialogControl{IDC_FAILED_CHECKS, Edit, "", 0, 50, 32, 24, 12, WS_TABSTOP},
-    DialogControl{IDC_FAILED_CHECKS_AFTER, LeftText, RESOURCE_TEXT("Dialogs", "failed checks"), 0,
+    DialogControl{IDC_FAILED_CHECKS_BEFORE, RightText, RESOURCE_TEXT("Dialogs", "a&fter"), 0, 27,
+                  33, 20, 11},
+    DialogControl{IDC_FAILED_CHECKS, Edit, "", 0, 50, 32, 24, 12, WS_TABSTOP,
+                  RESOURCE_TEXT("Dialogs", "Failed checks")},
+    DialogControl{IDC_FAILED_CHECKS_AFTER, LeftText, RESOURCE_TEXT("Dialogs", "failed chec&ks"), 0,
                   78, 33, 100, 11},
-    DialogControl{IDC_CHK_LINK_BACK, AutoCheckBox, RESOURCE_TEXT("Dialogs", "and when it is back"),
+    DialogControl{IDC_CHK_LINK_BACK, AutoCheckBox, RESOURCE_TEXT("Dialogs", "and when it is &back"),
                   0, 27, 51, 190, 11, WS_TABSTOP},
     DialogControl{IDC_CHK_EACH_SERVICE, AutoCheckBox,
-                  RESOURCE_TEXT("Dialogs", "also for each service"), 0, 27, 67, 190, 11,
+                  RESOURCE_TEXT("Dialogs", "also for &each service"), 0, 27, 67, 190, 11,
                   WS_TABSTOP},
 };
 

@@ -41,7 +41,7 @@ constexpr std::array kStrings{
     StringResource{IDS_TIP_FAILURES_ONLY,
                    RESOURCE_TEXT("StringTable", "%1 of %2 failed in the last hour")},
     StringResource{IDS_MILLISECONDS, RESOURCE_TEXT("StringTable", "%1 ms")},
-    StringResource{IDS_HISTORY_MENU, RESOURCE_TEXT("StringTable", "&History…")},
+    StringResource{IDS_HISTORY_MENU, RESOURCE_TEXT("StringTable", "His&tory…")},
     StringResource{IDS_HISTORY_CAPTION, RESOURCE_TEXT("StringTable", "Tethrin History")},
     StringResource{IDS_HISTORY_SPAN, RESOURCE_TEXT("StringTable", "&Show:")},
     StringResource{IDS_HISTORY_LAST_HOUR, RESOURCE_TEXT("StringTable", "Last hour")},

@@ -1,23 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "status_texts/response_time_tip.h"
 
-#include <clocale>
-#include <cstdio>
-
 #include "res/resource.h"
+#include "system/locale_numbers.h"
 #include "winapi/resource_text.h"
 
 CString MillisecondsText(ResponseMicros time) {
     const long long us = time.count();
-    char number[32];
-    if (us >= 9950) {
-        std::snprintf(number, sizeof number, "%lld", (us + 500) / 1000);
-    } else {
-        // The user's decimal mark, as the numbers around the program's texts have it.
-        const long long tenths = (us + 50) / 100;
-        std::snprintf(number, sizeof number, "%lld%s%lld", tenths / 10,
-                      std::localeconv()->decimal_point, tenths % 10);
-    }
+    const std::string number = us >= 9950 ? DecimalText((us + 500) / 1000, 0, NumberReader::Person)
+                                          : DecimalText((us + 50) / 100, 1, NumberReader::Person);
     return FormatText(LoadString(IDS_MILLISECONDS), {number});
 }
 

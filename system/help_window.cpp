@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "system/help_page_objects.h"
 #include "system/translations.h"
 #include "system/window_raise.h"
 
@@ -62,6 +63,7 @@ public:
         setOpenExternalLinks(true);
         setWindowTitle(QGuiApplication::applicationDisplayName());
         UseLinkColour();
+        ExposePageObjects(this);
     }
 
 protected:
@@ -103,6 +105,21 @@ QSize FirstSize(const QWidget& window) {
     return size;
 }
 
+// No narrower than what the page cannot wrap (a picture, a line of an example with no blank), so
+// that it opens with no scroll bar sideways where the screen has the room.
+QSize WideEnough(QTextBrowser& browser) {
+    QSize size = browser.size();
+    const int around = browser.verticalScrollBar()->sizeHint().width() + 2 * browser.frameWidth();
+    // Laid out at the width it will have: a window not yet shown has not been.
+    browser.document()->setTextWidth(size.width() - around);
+    const int needed = static_cast<int>(std::ceil(browser.document()->idealWidth())) + around;
+    size.setWidth(std::max(size.width(), needed));
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
+        size = size.boundedTo(screen->availableSize() * 9 / 10);
+    }
+    return size;
+}
+
 }  // namespace
 
 HelpWindow::HelpWindow() = default;
@@ -121,6 +138,9 @@ bool HelpWindow::Show(const std::string& path) {
     const QUrl page = QUrl::fromLocalFile(file.absoluteFilePath());
     if (m_browser->source().adjusted(QUrl::RemoveFragment) != page) {
         m_browser->setSource(page);
+        if (!m_browser->isVisible()) {
+            m_browser->resize(WideEnough(*m_browser));
+        }
     }
     if (const QString title = m_browser->documentTitle(); !title.isEmpty()) {
         const std::string translated = TranslatedText("HelpPage", title.toUtf8().constData());

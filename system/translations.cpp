@@ -88,3 +88,12 @@ std::string TranslatedText(const char* context, const char* source) {
     }
     return {};
 }
+
+std::string TranslationLanguage() {
+    if (loaded.empty()) {
+        return {};
+    }
+    // The file's language may name a country too; the language is what pages are kept by.
+    const QString name = QLocale(loaded.front()->language()).name();
+    return name.left(name.indexOf(QLatin1Char('_'))).toStdString();
+}

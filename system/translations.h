@@ -23,3 +23,7 @@ void InstallTranslations();
 // `source` in the user's language, or the empty text when no loaded translation has it.
 // Safe on any thread once loaded.
 std::string TranslatedText(const char* context, const char* source);
+
+// The language of the program's loaded translation ("de", "fr"), or the empty text for English,
+// the source language: what other texts in the user's language (the help page) follow.
+std::string TranslationLanguage();

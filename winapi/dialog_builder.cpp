@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -91,11 +92,42 @@ Qt::WindowFlags WindowFlagsOf(const DialogTemplate& dialogTemplate) {
     return flags;
 }
 
+// A group box's mnemonic takes the focus into the controls it frames, at the checked radio button
+// if there is one: they are its siblings in the template, not its children.
+class FramingGroupBox final : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::Shortcut) {
+            return QGroupBox::event(e);
+        }
+        QWidget* first = nullptr;
+        for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+            if (w->parentWidget() != parentWidget() || !geometry().contains(w->geometry()) ||
+                !w->isEnabled() || !w->isVisibleTo(parentWidget()) ||
+                (w->focusPolicy() & Qt::ClickFocus) == 0) {
+                continue;
+            }
+            if (auto* radio = qobject_cast<QRadioButton*>(w); radio && radio->isChecked()) {
+                first = w;
+                break;
+            }
+            first = first != nullptr ? first : w;
+        }
+        if (first != nullptr) {
+            first->setFocus(Qt::ShortcutFocusReason);
+        }
+        return true;
+    }
+};
+
 QWidget* CreateControl(const DialogControl& control, const QRect& place, QWidget* dialog) {
     const QString text = QString::fromStdString(TranslateText(kDialogContext, control.text));
     switch (control.kind) {
         case DialogControlKind::GroupBox:
-            return new QGroupBox(text, dialog);
+            return new FramingGroupBox(text, dialog);
         case DialogControlKind::LeftText: {
             const bool oneLine = place.height() < 2 * dialog->fontMetrics().lineSpacing();
             QLabel* label = CreateTextStatic(dialog, oneLine);
@@ -163,9 +195,21 @@ void TabToCheckedRadio(QButtonGroup* group, Qt::FocusPolicy tabPolicy) {
     update();
 }
 
+// A text as it is shown: the mnemonic's marker taken out, "&&" read as one '&'.
+QString WithoutMnemonic(const QString& text) {
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
+            ++i;
+        }
+        shown += text[i];
+    }
+    return shown;
+}
+
 // The label of a box: its text without the colon that ends it, as a screen reader reads it.
 QString LabelName(const QLabel* label) {
-    QString name = label->text();
+    QString name = WithoutMnemonic(label->text());
     if (name.endsWith(QLatin1Char(':'))) {
         name.chop(1);
     }
@@ -220,6 +264,7 @@ std::vector<std::pair<int, QWidget*>> BuildDialog(const DialogTemplate& dialogTe
     QButtonGroup* radioGroup = nullptr;
     std::vector<std::pair<QButtonGroup*, Qt::FocusPolicy>> radioGroups;
     QLabel* label = nullptr;  // the text static that names the next box
+    QWidget* box = nullptr;   // the box just before, for the text static after it
     for (const DialogControl& control : dialogTemplate.controls) {
         QRect place = units.ToPixels(control.x, control.y, control.cx, control.cy);
         QWidget* widget = CreateControl(control, place, dialog);
@@ -256,14 +301,26 @@ std::vector<std::pair<int, QWidget*>> BuildDialog(const DialogTemplate& dialogTe
         if (control.kind == DialogControlKind::LeftText ||
             control.kind == DialogControlKind::RightText) {
             label = static_cast<QLabel*>(widget);
+            // The words after a box (the unit of a count) take their mnemonic to it too; a box
+            // after them takes it back below.
+            if (box != nullptr) {
+                label->setBuddy(box);
+            }
+            box = nullptr;
         } else if (control.kind == DialogControlKind::Edit ||
                    control.kind == DialogControlKind::DropDownCombo) {
             if (label != nullptr) {
                 NameByLabel(widget, label);
             }
+            if (control.accessibleName != nullptr) {
+                widget->setAccessibleName(
+                    QString::fromStdString(TranslateText(kDialogContext, control.accessibleName)));
+            }
             label = nullptr;
+            box = widget;
         } else {
             label = nullptr;
+            box = nullptr;
         }
         if (control.id != IDC_STATIC) {
             controls.emplace_back(control.id, widget);

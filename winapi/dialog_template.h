@@ -49,6 +49,9 @@ struct DialogControl {
     int cx;
     int cy;
     DWORD style = 0;
+    // What a reader calls a box whose labels do not say it (the words around a count); null for
+    // the label's own text.
+    const char* accessibleName = nullptr;
 };
 
 struct DialogTemplate {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "system/help_pages.h"
+#include "system/translations.h"
 #include "system/user_paths.h"
 #include "winapi/message_box.h"
 #include "winapi/resource_text.h"
@@ -19,15 +20,15 @@ void BrowserHelpViewer::Show(DWORD_PTR, UINT nCmd) {
         m_window.Close();
         return;
     }
-    // The one page is the contents and every topic.
-    for (const std::string& path : ReadableHelpPages(m_strExePath)) {
+    // The one page, in the user's language where it has one, is the contents and every topic.
+    for (const std::string& path : ReadableHelpPages(m_strExePath, TranslationLanguage())) {
         if (m_opener(path)) {
             return;
         }
     }
     CString text =
         TranslateText("HelpViewer", "The help page could not be opened. It was looked for in:");
-    for (const std::string& path : HelpPageCandidates(m_strExePath)) {
+    for (const std::string& path : HelpPageCandidates(m_strExePath, TranslationLanguage())) {
         text += "\n" + path;
     }
     AfxMessageBox(text, MB_OK);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOption>
 #include <QToolTip>
 
 namespace {
@@ -21,8 +22,25 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()), palette(),
-                              isEnabled(), ShownText(this), foregroundRole());
+        int flags = static_cast<int>(alignment());
+        // A label that names a box shows its mnemonic as the style draws them.
+        if (buddy() != nullptr) {
+            QStyleOption option;
+            option.initFrom(this);
+            flags |= style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this)
+                         ? Qt::TextShowMnemonic
+                         : Qt::TextHideMnemonic;
+        }
+        style()->drawItemText(&painter, contentsRect(), flags, palette(), isEnabled(),
+                              ShownText(this), foregroundRole());
+        // A line that takes the focus shows where it is.
+        if (hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            focus.rect = style()->itemTextRect(fontMetrics(), contentsRect(), flags, isEnabled(),
+                                               ShownText(this));
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+        }
     }
 
     bool event(QEvent* e) override {

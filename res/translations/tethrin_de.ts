@@ -175,54 +175,6 @@ Ein zweiter Start in derselben Sitzung zeigt das Statusfenster des laufenden.
         <translation>Host:</translation>
     </message>
     <message>
-        <source>Interval (s):</source>
-        <translation>Intervall (s):</translation>
-    </message>
-    <message>
-        <source>Connection Check</source>
-        <translation>Verbindungsprüfung</translation>
-    </message>
-    <message>
-        <source>Manual (Recommended for Windows 95 Users)</source>
-        <translation>Manuell (empfohlen für Windows 95)</translation>
-    </message>
-    <message>
-        <source>Automatic (Recommended for Windows NT Users)</source>
-        <translation>Automatisch (empfohlen für Windows NT)</translation>
-    </message>
-    <message>
-        <source>Echo</source>
-        <translation>Echo</translation>
-    </message>
-    <message>
-        <source>Discard</source>
-        <translation>Discard</translation>
-    </message>
-    <message>
-        <source>FTP</source>
-        <translation>FTP</translation>
-    </message>
-    <message>
-        <source>Telnet</source>
-        <translation>Telnet</translation>
-    </message>
-    <message>
-        <source>SMTP</source>
-        <translation>SMTP</translation>
-    </message>
-    <message>
-        <source>Time Server</source>
-        <translation>Zeitserver</translation>
-    </message>
-    <message>
-        <source>All Services (Not Recommended)</source>
-        <translation>Alle Dienste (nicht empfohlen)</translation>
-    </message>
-    <message>
-        <source>Tag Services</source>
-        <translation>Wachhaltedienste</translation>
-    </message>
-    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>
@@ -239,28 +191,84 @@ Ein zweiter Start in derselben Sitzung zeigt das Statusfenster des laufenden.
         <translation>Erweitert</translation>
     </message>
     <message>
-        <source>Tell me when the link goes down</source>
-        <translation>Benachrichtigen, wenn die Verbindung abbricht</translation>
-    </message>
-    <message>
-        <source>after</source>
-        <translation>nach</translation>
-    </message>
-    <message>
-        <source>failed checks</source>
-        <translation>fehlgeschlagenen Prüfungen</translation>
-    </message>
-    <message>
-        <source>and when it is back</source>
-        <translation>und wenn sie wieder steht</translation>
-    </message>
-    <message>
-        <source>also for each service</source>
-        <translation>auch für jeden einzelnen Dienst</translation>
-    </message>
-    <message>
         <source>Notifications</source>
         <translation>Benachrichtigungen</translation>
+    </message>
+    <message>
+        <source>&amp;Host:</source>
+        <translation>&amp;Host:</translation>
+    </message>
+    <message>
+        <source>&amp;Interval (s):</source>
+        <translation>&amp;Intervall (s):</translation>
+    </message>
+    <message>
+        <source>&amp;Connection Check</source>
+        <translation>&amp;Verbindungsprüfung</translation>
+    </message>
+    <message>
+        <source>&amp;Manual (Recommended for Windows 95 Users)</source>
+        <translation>&amp;Manuell (empfohlen für Windows 95)</translation>
+    </message>
+    <message>
+        <source>A&amp;utomatic (Recommended for Windows NT Users)</source>
+        <translation>A&amp;utomatisch (empfohlen für Windows NT)</translation>
+    </message>
+    <message>
+        <source>&amp;Echo</source>
+        <translation>&amp;Echo</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Discard</translation>
+    </message>
+    <message>
+        <source>&amp;FTP</source>
+        <translation>&amp;FTP</translation>
+    </message>
+    <message>
+        <source>&amp;Telnet</source>
+        <translation>&amp;Telnet</translation>
+    </message>
+    <message>
+        <source>&amp;SMTP</source>
+        <translation>&amp;SMTP</translation>
+    </message>
+    <message>
+        <source>T&amp;ime Server</source>
+        <translation>&amp;Zeitserver</translation>
+    </message>
+    <message>
+        <source>A&amp;ll Services (Not Recommended)</source>
+        <translation>&amp;Alle Dienste (nicht empfohlen)</translation>
+    </message>
+    <message>
+        <source>Ta&amp;g Services</source>
+        <translation>&amp;Wachhaltedienste</translation>
+    </message>
+    <message>
+        <source>&amp;Tell me when the link goes down</source>
+        <translation>&amp;Benachrichtigen, wenn die Verbindung abbricht</translation>
+    </message>
+    <message>
+        <source>a&amp;fter</source>
+        <translation>&amp;nach</translation>
+    </message>
+    <message>
+        <source>Failed checks</source>
+        <translation>Fehlgeschlagene Prüfungen</translation>
+    </message>
+    <message>
+        <source>failed chec&amp;ks</source>
+        <translation>fehlgeschlagenen &amp;Prüfungen</translation>
+    </message>
+    <message>
+        <source>and when it is &amp;back</source>
+        <translation>&amp;und wenn sie wieder steht</translation>
+    </message>
+    <message>
+        <source>also for &amp;each service</source>
+        <translation>auch für &amp;jeden einzelnen Dienst</translation>
     </message>
 </context>
 <context>
@@ -280,24 +288,24 @@ Ein zweiter Start in derselben Sitzung zeigt das Statusfenster des laufenden.
 <context>
     <name>Menus</name>
     <message>
-        <source>Status</source>
-        <translation>Status</translation>
+        <source>&amp;Status</source>
+        <translation>S&amp;tatus</translation>
     </message>
     <message>
-        <source>Options</source>
-        <translation>Optionen</translation>
+        <source>&amp;Options</source>
+        <translation>&amp;Optionen</translation>
     </message>
     <message>
-        <source>Help</source>
-        <translation>Hilfe</translation>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
     </message>
     <message>
-        <source>About Tethrin</source>
-        <translation>Über Tethrin</translation>
+        <source>&amp;About Tethrin</source>
+        <translation>&amp;Über Tethrin</translation>
     </message>
     <message>
-        <source>Exit</source>
-        <translation>Beenden</translation>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
     </message>
 </context>
 <context>
@@ -413,7 +421,7 @@ Ein zweiter Start in derselben Sitzung zeigt das Statusfenster des laufenden.
     <name>StringTable</name>
     <message>
         <source>&amp;About Tethrin ...</source>
-        <translation>Ü&amp;ber Tethrin ...</translation>
+        <translation>&amp;Über Tethrin ...</translation>
     </message>
     <message>
         <source>Windows sockets initialization failed.</source>
@@ -628,10 +636,6 @@ Ein zweiter Start in derselben Sitzung zeigt das Statusfenster des laufenden.
         <translation>%1 ms</translation>
     </message>
     <message>
-        <source>&amp;History…</source>
-        <translation>&amp;Verlauf…</translation>
-    </message>
-    <message>
         <source>Tethrin History</source>
         <translation>Tethrin-Verlauf</translation>
     </message>
@@ -742,6 +746,10 @@ Ein zweiter Start in derselben Sitzung zeigt das Statusfenster des laufenden.
     <message>
         <source>%1 d</source>
         <translation>%1 Tg.</translation>
+    </message>
+    <message>
+        <source>His&amp;tory…</source>
+        <translation>&amp;Verlauf…</translation>
     </message>
 </context>
 </TS>

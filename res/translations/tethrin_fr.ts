@@ -175,54 +175,6 @@ Un second lancement dans la même session affiche la fenêtre d&apos;état de ce
         <translation>Hôte :</translation>
     </message>
     <message>
-        <source>Interval (s):</source>
-        <translation>Période (s) :</translation>
-    </message>
-    <message>
-        <source>Connection Check</source>
-        <translation>Vérification de la connexion</translation>
-    </message>
-    <message>
-        <source>Manual (Recommended for Windows 95 Users)</source>
-        <translation>Manuel (recommandé sous Windows 95)</translation>
-    </message>
-    <message>
-        <source>Automatic (Recommended for Windows NT Users)</source>
-        <translation>Automatique (recommandé sous Windows NT)</translation>
-    </message>
-    <message>
-        <source>Echo</source>
-        <translation>Echo</translation>
-    </message>
-    <message>
-        <source>Discard</source>
-        <translation>Discard</translation>
-    </message>
-    <message>
-        <source>FTP</source>
-        <translation>FTP</translation>
-    </message>
-    <message>
-        <source>Telnet</source>
-        <translation>Telnet</translation>
-    </message>
-    <message>
-        <source>SMTP</source>
-        <translation>SMTP</translation>
-    </message>
-    <message>
-        <source>Time Server</source>
-        <translation>Serveur de temps</translation>
-    </message>
-    <message>
-        <source>All Services (Not Recommended)</source>
-        <translation>Tous les services (déconseillé)</translation>
-    </message>
-    <message>
-        <source>Tag Services</source>
-        <translation>Services de maintien</translation>
-    </message>
-    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>
@@ -239,28 +191,84 @@ Un second lancement dans la même session affiche la fenêtre d&apos;état de ce
         <translation>Avancé</translation>
     </message>
     <message>
-        <source>Tell me when the link goes down</source>
-        <translation>Me prévenir quand la connexion tombe</translation>
-    </message>
-    <message>
-        <source>after</source>
-        <translation>après</translation>
-    </message>
-    <message>
-        <source>failed checks</source>
-        <translation>vérifications en échec</translation>
-    </message>
-    <message>
-        <source>and when it is back</source>
-        <translation>et quand elle revient</translation>
-    </message>
-    <message>
-        <source>also for each service</source>
-        <translation>aussi pour chaque service</translation>
-    </message>
-    <message>
         <source>Notifications</source>
         <translation>Notifications</translation>
+    </message>
+    <message>
+        <source>&amp;Host:</source>
+        <translation>&amp;Hôte :</translation>
+    </message>
+    <message>
+        <source>&amp;Interval (s):</source>
+        <translation>&amp;Période (s) :</translation>
+    </message>
+    <message>
+        <source>&amp;Connection Check</source>
+        <translation>&amp;Vérification de la connexion</translation>
+    </message>
+    <message>
+        <source>&amp;Manual (Recommended for Windows 95 Users)</source>
+        <translation>&amp;Manuel (recommandé sous Windows 95)</translation>
+    </message>
+    <message>
+        <source>A&amp;utomatic (Recommended for Windows NT Users)</source>
+        <translation>&amp;Automatique (recommandé sous Windows NT)</translation>
+    </message>
+    <message>
+        <source>&amp;Echo</source>
+        <translation>&amp;Echo</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Discard</translation>
+    </message>
+    <message>
+        <source>&amp;FTP</source>
+        <translation>&amp;FTP</translation>
+    </message>
+    <message>
+        <source>&amp;Telnet</source>
+        <translation>&amp;Telnet</translation>
+    </message>
+    <message>
+        <source>&amp;SMTP</source>
+        <translation>&amp;SMTP</translation>
+    </message>
+    <message>
+        <source>T&amp;ime Server</source>
+        <translation>Se&amp;rveur de temps</translation>
+    </message>
+    <message>
+        <source>A&amp;ll Services (Not Recommended)</source>
+        <translation>T&amp;ous les services (déconseillé)</translation>
+    </message>
+    <message>
+        <source>Ta&amp;g Services</source>
+        <translation>Services de &amp;maintien</translation>
+    </message>
+    <message>
+        <source>&amp;Tell me when the link goes down</source>
+        <translation>Me &amp;prévenir quand la connexion tombe</translation>
+    </message>
+    <message>
+        <source>a&amp;fter</source>
+        <translation>&amp;après</translation>
+    </message>
+    <message>
+        <source>Failed checks</source>
+        <translation>Vérifications en échec</translation>
+    </message>
+    <message>
+        <source>failed chec&amp;ks</source>
+        <translation>&amp;vérifications en échec</translation>
+    </message>
+    <message>
+        <source>and when it is &amp;back</source>
+        <translation>et &amp;quand elle revient</translation>
+    </message>
+    <message>
+        <source>also for &amp;each service</source>
+        <translation>a&amp;ussi pour chaque service</translation>
     </message>
 </context>
 <context>
@@ -280,24 +288,24 @@ Un second lancement dans la même session affiche la fenêtre d&apos;état de ce
 <context>
     <name>Menus</name>
     <message>
-        <source>Status</source>
-        <translation>État</translation>
+        <source>&amp;Status</source>
+        <translation>É&amp;tat</translation>
     </message>
     <message>
-        <source>Options</source>
-        <translation>Options</translation>
+        <source>&amp;Options</source>
+        <translation>&amp;Options</translation>
     </message>
     <message>
-        <source>Help</source>
-        <translation>Aide</translation>
+        <source>&amp;Help</source>
+        <translation>&amp;Aide</translation>
     </message>
     <message>
-        <source>About Tethrin</source>
-        <translation>À propos de Tethrin</translation>
+        <source>&amp;About Tethrin</source>
+        <translation>À &amp;propos de Tethrin</translation>
     </message>
     <message>
-        <source>Exit</source>
-        <translation>Quitter</translation>
+        <source>E&amp;xit</source>
+        <translation>&amp;Quitter</translation>
     </message>
 </context>
 <context>
@@ -628,10 +636,6 @@ Un second lancement dans la même session affiche la fenêtre d&apos;état de ce
         <translation>%1 ms</translation>
     </message>
     <message>
-        <source>&amp;History…</source>
-        <translation>&amp;Historique…</translation>
-    </message>
-    <message>
         <source>Tethrin History</source>
         <translation>Historique de Tethrin</translation>
     </message>
@@ -742,6 +746,10 @@ Un second lancement dans la même session affiche la fenêtre d&apos;état de ce
     <message>
         <source>%1 d</source>
         <translation>%1 j</translation>
+    </message>
+    <message>
+        <source>His&amp;tory…</source>
+        <translation>&amp;Historique…</translation>
     </message>
 </context>
 </TS>

@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QTest>
+#include <QToolTip>
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -364,6 +368,26 @@ TEST_F(MainWindow, AResultsTimeIsInItsLinesTooltipAndItsMinuteInTheHistoryFile) 
         QHelpEvent rest(QEvent::ToolTip, QPoint(1, 1), discard->mapToGlobal(QPoint(1, 1)));
         QCoreApplication::sendEvent(discard, &rest);
         EXPECT_TRUE(discard->toolTip().isEmpty());
+
+        // Without a pointer: a reader hears the same as the line's description, and the line the
+        // keyboard moves to shows it as its tip.
+        QWidget* echo = m_dlg->m_stStatus[Echo].GetWidget();
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(echo)->text(QAccessible::Description),
+                  shown);
+        m_dlg->OnStatus();
+        QWidget* host = m_dlg->m_stHost.GetWidget();
+        QApplication::setActiveWindow(host->window());
+        host->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(ProcessEventsUntil([host] { return host->hasFocus(); }));
+        {
+            // The release goes where the press put the focus, as the display sends it.
+            ExpectedQtWarning raise("does not support raise()");
+            QTest::keyPress(host, Qt::Key_Home);
+            QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Home);
+        }
+        EXPECT_TRUE(echo->hasFocus());
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), shown);
         Exit();
         const std::string text = ReadWholeFile(path);
         if (keep == 0) {

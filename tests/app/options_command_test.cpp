@@ -38,7 +38,7 @@ const char* PortName(int service) {
 
 QRadioButton* Radio(QWidget* sheet, const char* text) {
     for (auto* radio : sheet->findChildren<QRadioButton*>()) {
-        if (radio->text().startsWith(QString::fromUtf8(text))) {
+        if (QString(radio->text()).remove(QLatin1Char('&')).startsWith(QString::fromUtf8(text))) {
             return radio;
         }
     }

@@ -257,8 +257,8 @@ TEST_F(TrayIcon, ARightPressOpensTheTrayMenuAtThePointer) {
     const RecordedPopupMenu& menu = menus.Menus()[0];
     EXPECT_EQ(menu.ids, (std::vector<UINT>{ID_TRAY_STATUS, ID_TRAY_OPTIONS, ID_TRAY_HELP, 0,
                                            ID_TRAY_ABOUT, 0, ID_TRAY_EXIT}));
-    EXPECT_EQ(menu.texts,
-              (std::vector<CString>{"Status", "Options", "Help", "", "About Tethrin", "", "Exit"}));
+    EXPECT_EQ(menu.texts, (std::vector<CString>{"&Status", "&Options", "&Help", "",
+                                                "&About Tethrin", "", "E&xit"}));
     EXPECT_EQ(menu.point.x, pointer.x);
     EXPECT_EQ(menu.point.y, pointer.y);
     EXPECT_EQ(menu.flags, TPM_LEFTALIGN | TPM_RIGHTBUTTON);
@@ -332,7 +332,7 @@ TEST_F(TrayIcon, TheSystemMenuGainsTheAboutEntryUnlessItsTextIsEmpty) {
     EXPECT_EQ(items[3].id, IDM_ABOUTBOX);
     EXPECT_EQ(items[3].text, "&About Tethrin ...");
     EXPECT_EQ(items[4].id, IDM_HISTORY);
-    EXPECT_EQ(items[4].text, "&History…");
+    EXPECT_EQ(items[4].text, "His&tory…");
     m_dlg->OnExit();
     m_dlg = nullptr;
 
@@ -348,7 +348,7 @@ TEST_F(TrayIcon, TheExportedMenuIsTheTrayMenuAndItsExitEndsTheProgram) {
     Open(1);
     const auto menu = RecordedTray().Menu(Key());
     ASSERT_EQ(menu.size(), 7u);
-    EXPECT_EQ(menu[4], (TrayMenuItem{ID_TRAY_ABOUT, "About Tethrin"}));
+    EXPECT_EQ(menu[4], (TrayMenuItem{ID_TRAY_ABOUT, "&About Tethrin"}));
     const TrayIconKey key = Key();
     CKeepAliveDlg* dlg = m_dlg;
     m_dlg = nullptr;  // Exit deletes it

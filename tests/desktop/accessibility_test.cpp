@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real program as assistive technology meets it: on an X server with the session's own
 // accessibility bus, the Options sheet and the status window opened from the tray item's menu
-// are read over AT-SPI from outside the program, as a screen reader reads them, and the sheet is
-// driven with the keyboard. With TETHRIN_ATSPI_TREE naming a file, the sheet's tree is written
-// there, one line per object: with its first page shown, then with its second.
+// are read over AT-SPI from outside the program, as a screen reader reads them, and both are
+// driven with the keyboard. With TETHRIN_ATSPI_TREE naming a file, the trees are written there,
+// one line per object: the sheet's with its first page shown, then with its second, then the
+// status window's.
 #include <signal.h>
 
 #include <cstdlib>
@@ -48,7 +49,9 @@ std::size_t Count(const AccessibleNode& tree, const char* role, const char* name
 class AccessibilityOnDesktop : public TethrinOnDesktop {
 protected:
     void SetUp() override {
-        StartDesktop(DesktopSession::Tray::StatusNotifier);
+        // A laptop's screen, where the help page has the room it needs.
+        StartDesktop(DesktopSession::Tray::StatusNotifier, DesktopSession::Display::X,
+                     XDesktop::WindowManager::None, QSize(1280, 800));
         m_accessibility = std::make_unique<AccessibilityBus>(*m_desktop);
         Serve("echo", EchoPayload);
         StartTethrin(kProfile, AccessibilityBus::ProgramEnvironment());
@@ -190,29 +193,133 @@ TEST_F(AccessibilityOnDesktop, TheOptionsSheetNamesItsBoxesByTheirLabelsAndTabEn
     }
 }
 
-TEST_F(AccessibilityOnDesktop, TheStatusWindowsIconsAreNamedByTheirLinesStates) {
+// The labels a reader meets in the status window, in its order, and the focused one.
+std::vector<const AccessibleNode*> Lines(const AccessibleNode& window) {
+    return FindNodes(
+        window, [](const AccessibleNode& node) { return node.role == QLatin1String("label"); });
+}
+
+std::string FocusedLine(const AccessibleNode& application) {
+    const AccessibleNode* window = Window(application, "Tethrin");
+    if (window == nullptr) {
+        return {};
+    }
+    for (const AccessibleNode* line : Lines(*window)) {
+        if (line->focused) {
+            return line->name.toStdString();
+        }
+    }
+    return {};
+}
+
+// The status window as a reader and the keyboard meet it, with no pointer anywhere near it: its
+// lines in service order and then the host, each read with its state (the pictures left out, as
+// they say the same) and described by its last hour; Tab and the arrows move among them, and
+// Shift+F10 opens the window's menu as the Menu key does.
+TEST_F(AccessibilityOnDesktop, TheStatusWindowsLinesAreReadInOrderAndReachedByTheKeyboard) {
     const std::optional<StatusNotifierItemClient> item = WaitForConnectedItem();
     ASSERT_TRUE(item.has_value());
     Pick(*item, "Status");
-    const auto named = [](const AccessibleNode& tree, const char* name) {
-        return FindNodes(tree,
-                         [name](const AccessibleNode& node) {
-                             return node.role != QLatin1String("label") &&
-                                    node.name == QLatin1String(name);
-                         })
-            .size();
-    };
+    const std::optional<XWindow> statusWindow = X().WaitForWindow(Pid(), "Tethrin", kEventLimit);
+    ASSERT_TRUE(statusWindow.has_value());
+    const char* const expected[] = {"Echo Service: Connected",
+                                    "Discard Service: Connection refused",
+                                    "FTP Service: Service not selected",
+                                    "Telnet Service: Service not selected",
+                                    "SMTP Service: Service not selected",
+                                    "Time Server Service: Service not selected",
+                                    "Host: 127.0.0.1"};
     // Discard's refused conversation may come a moment after Echo's.
     const std::optional<AccessibleNode> tree = WaitForTree([&](const AccessibleNode& application) {
         const AccessibleNode* status = Window(application, "Tethrin");
-        return status != nullptr && named(*status, "Failed") == 1;
+        return status != nullptr && Count(*status, "label", expected[1]) == 1;
     });
     ASSERT_TRUE(tree.has_value());
     const AccessibleNode* status = Window(*tree, "Tethrin");
     ASSERT_NE(status, nullptr) << Describe(*tree);
-    EXPECT_EQ(named(*status, "Connected"), 1u) << Describe(*status);
-    EXPECT_EQ(named(*status, "Failed"), 1u) << Describe(*status);
-    EXPECT_EQ(named(*status, "Not selected"), 4u) << Describe(*status);
+    if (const char* path = std::getenv("TETHRIN_ATSPI_TREE")) {
+        std::ofstream(path, std::ios::app) << "\n" << Describe(*status);
+    }
+
+    std::vector<std::string> read;
+    for (const AccessibleNode* line : Lines(*status)) {
+        read.push_back(line->name.toStdString());
+    }
+    EXPECT_EQ(read, std::vector<std::string>(std::begin(expected), std::end(expected)))
+        << Describe(*status);
+    EXPECT_TRUE(FindNodes(*status,
+                          [](const AccessibleNode& node) {
+                              return node.role == QLatin1String("image") ||
+                                     node.role == QLatin1String("icon");
+                          })
+                    .empty())
+        << Describe(*status);
+    const std::vector<const AccessibleNode*> lines = Lines(*status);
+    ASSERT_EQ(lines.size(), std::size(expected)) << Describe(*status);
+    EXPECT_TRUE(lines[0]->description.startsWith(QLatin1String("Last ")) &&
+                lines[0]->description.endsWith(QLatin1String("0 of 1 failed in the last hour")))
+        << lines[0]->description.toStdString();
+    EXPECT_EQ(lines[1]->description.toStdString(), "1 of 1 failed in the last hour");
+    for (const AccessibleNode* line : lines) {
+        EXPECT_TRUE(line->focusable) << line->name.toStdString();
+    }
+
+    // The first line has the focus as the window opens; Tab and the arrows move from it.
+    const struct {
+        std::vector<std::string> keys;
+        const char* focused;
+    } moves[] = {
+        {{}, expected[0]},
+        {{"Tab"}, expected[1]},
+        {{"Down"}, expected[2]},
+        {{"End"}, expected[6]},
+        {{"Up"}, expected[5]},
+        {{"Home"}, expected[0]},
+        {{"shift+Tab"}, expected[6]},
+    };
+    for (const auto& move : moves) {
+        if (!move.keys.empty()) {
+            X().PressKeys(*statusWindow, move.keys);
+        }
+        const std::optional<AccessibleNode> moved =
+            WaitForTree([&](const AccessibleNode& application) {
+                return FocusedLine(application) == move.focused;
+            });
+        ASSERT_TRUE(moved.has_value());
+        EXPECT_EQ(FocusedLine(*moved), move.focused) << Describe(*moved);
+    }
+
+    // A menu is a popup of its own, which the tree leaves out: the display shows it.
+    X().PressKeys(*statusWindow, {"shift+F10"});
+    EXPECT_TRUE(X().WaitForPopup(Pid(), kEventLimit).has_value());
+}
+
+// The help page's pictures and links reach a reader: each picture by its alternative text, each
+// link by its words, inside the page's text; it opens with no scroll bar sideways.
+TEST_F(AccessibilityOnDesktop, TheHelpPagesPicturesAndLinksAreThereForAReader) {
+    const std::optional<StatusNotifierItemClient> item = WaitForItem();
+    ASSERT_TRUE(item.has_value());
+    Pick(*item, "Help");
+    const auto page = [](const AccessibleNode& application) -> const AccessibleNode* {
+        const AccessibleNode* window = Window(application, "Tethrin Help");
+        return window != nullptr && Count(*window, "link", "What Tethrin does") == 1 ? window
+                                                                                     : nullptr;
+    };
+    const std::optional<AccessibleNode> tree = WaitForTree(
+        [&](const AccessibleNode& application) { return page(application) != nullptr; });
+    ASSERT_TRUE(tree.has_value());
+    const AccessibleNode* help = page(*tree);
+    ASSERT_NE(help, nullptr) << Describe(*tree);
+    const auto pictures = FindNodes(
+        *help, [](const AccessibleNode& node) { return node.role == QLatin1String("graphic"); });
+    EXPECT_EQ(pictures.size(), 12u) << Describe(*help);
+    EXPECT_EQ(Count(*help, "graphic", "wall jack"), 1u) << Describe(*help);
+    EXPECT_EQ(Count(*help, "link", "Ending Tethrin"), 2u) << Describe(*help);
+    // The long page scrolls down, and nothing of it is beyond the window's width.
+    const auto shownBars = FindNodes(*help, [](const AccessibleNode& node) {
+        return node.role == QLatin1String("scroll bar") && node.showing;
+    });
+    EXPECT_EQ(shownBars.size(), 1u) << Describe(*help);
 }
 
 }  // namespace

@@ -21,10 +21,9 @@ std::vector<std::string> PickCommand(int n) {
     keys.push_back("Return");
     return keys;
 }
-// The context menu: Move, Close, About, History, then Status, Options, Help and Exit of the tray
-// menu. The first three underline their mnemonics, a row of its own under each; History's
-// underline meets the tail of its y.
-constexpr char kContextMenuRows[] = "TTTTSTTTSTTTST";
+// The context menu: Move and Close, About and History, then Status, Options, Help and Exit of the
+// tray menu.
+constexpr char kContextMenuRows[] = "TTSTTSTTTST";
 constexpr int kContextExit = 8;
 constexpr int kTrayExit = 5;
 

@@ -49,8 +49,13 @@ std::string MenuRows(const QImage& screen, QRect menu) {
             background = colour;
         }
     }
-    std::string rows;
-    char last = ' ';
+    // Runs of lines of one kind: a separator, text, or nothing.
+    struct Run {
+        char kind;
+        int first;
+        int last;
+    };
+    std::vector<Run> runs;
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         int dark = 0;
         std::map<QRgb, int> line;
@@ -66,10 +71,24 @@ std::string MenuRows(const QImage& screen, QRect menu) {
             longest = std::max(longest, count);
         }
         const char kind = longest * 10 >= inside.width() * 8 ? 'S' : dark > 0 ? 'T' : ' ';
-        if (kind != ' ' && kind != last) {
-            rows += kind;
+        if (runs.empty() || runs.back().kind != kind) {
+            runs.push_back({kind, y, y});
+        } else {
+            runs.back().last = y;
         }
-        last = kind;
+    }
+    std::string rows;
+    int textEnd = -100;  // the last line of the last text row
+    for (const Run& run : runs) {
+        // A mnemonic's underline, a thin line just below its text, belongs to the text's row.
+        const bool underline =
+            run.kind == 'T' && run.last - run.first < 2 && run.first - textEnd <= 3;
+        if (run.kind != ' ' && !underline) {
+            rows += run.kind;
+        }
+        if (run.kind == 'T') {
+            textEnd = run.last;
+        }
     }
     return rows;
 }

@@ -27,8 +27,8 @@ struct LightColours {
 LightColours CountLightColours(const QImage& image, QRect area);
 std::ostream& operator<<(std::ostream& out, const LightColours& colours);
 
-// The rows of a menu as drawn: 'T' for each band of text (an entry), 'S' for each separator
-// line, top to bottom.
+// The rows of a menu as drawn: 'T' for each band of text (an entry, with its mnemonic's
+// underline), 'S' for each separator line, top to bottom.
 std::string MenuRows(const QImage& screen, QRect menu);
 
 class TethrinOnDesktop : public testing::Test {

@@ -23,6 +23,11 @@ for line in 'Categories=Network;Dialup;Monitor;' 'Terminal=false' 'TryExec=tethr
   grep -qxF "$line" "$entry" || fail "the desktop entry has no line $line"
 done
 grep -q '^Keywords=.*keep-alive;' "$entry" || fail "the desktop entry's keywords"
+for lang in de fr; do
+  for key in GenericName Comment Keywords; do
+    grep -q "^$key\[$lang\]=." "$entry" || fail "the desktop entry has no $key in $lang"
+  done
+done
 
 metainfo=$root/usr/share/metainfo/org.tethrin.tethrin.metainfo.xml
 appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli refuses the metainfo"
@@ -31,6 +36,11 @@ for element in '<project_license>GPL-3.0-or-later</project_license>' \
                "<release version=\"$("$build/tethrin" --version | cut -d' ' -f2)\"" \
                '<content_rating type="oars-1.1"/>' '<binary>tethrin</binary>'; do
   grep -qF "$element" "$metainfo" || fail "the metainfo has no $element"
+done
+for lang in de fr; do
+  for element in name summary p; do
+    grep -qF "<$element xml:lang=\"$lang\">" "$metainfo" || fail "the metainfo has no $element in $lang"
+  done
 done
 
 for size in 16 22 24 32 48 64 128 256; do

@@ -58,9 +58,10 @@ QLineEdit* IntervalBox(QWidget* sheet) {
     return nullptr;
 }
 
+// The control whose text reads `text`, its mnemonic's marker aside.
 QAbstractButton* Labelled(QWidget* sheet, const char* text) {
     for (auto* button : sheet->findChildren<QAbstractButton*>()) {
-        if (button->text() == QString::fromUtf8(text)) {
+        if (QString(button->text()).remove(QLatin1Char('&')) == QString::fromUtf8(text)) {
             return button;
         }
     }
@@ -335,7 +336,7 @@ std::array<bool, kTagServiceCount> Marks(QWidget* sheet) {
 bool ServiceBoxesEnabled(QWidget* sheet, bool enabled) {
     bool all = sheet->findChild<QGroupBox*>() != nullptr;
     for (auto* group : sheet->findChildren<QGroupBox*>()) {
-        if (group->title() == QString("Tag Services")) {
+        if (QString(group->title()).remove(QLatin1Char('&')) == QString("Tag Services")) {
             all = all && group->isEnabled() == enabled;
         }
     }

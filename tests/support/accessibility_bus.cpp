@@ -23,7 +23,9 @@ const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
 const QString kRoot = QStringLiteral("/org/a11y/atspi/accessible/root");
 // Bits of AT-SPI's state set.
 constexpr int kStateChecked = 4;
+constexpr int kStateFocusable = 11;
 constexpr int kStateFocused = 12;
+constexpr int kStateShowing = 25;
 // AT-SPI's relation of an object to those that label it.
 constexpr quint32 kRelationLabelledBy = 2;
 // Deeper than any window of the program; a bound against a tree that loops.
@@ -172,6 +174,8 @@ std::optional<AccessibleNode> ReadNode(const QDBusConnection& bus, const Referen
     const std::vector<quint32> states = States(bus, object);
     node.checked = Has(states, kStateChecked);
     node.focused = Has(states, kStateFocused);
+    node.focusable = Has(states, kStateFocusable);
+    node.showing = Has(states, kStateShowing);
     node.labelledBy = LabelledBy(bus, object);
     if (depth < kDeepest) {
         for (const Reference& child : Children(bus, object)) {
@@ -203,7 +207,8 @@ QString NextConnectionName() {
 std::string Describe(const AccessibleNode& node, int depth) {
     std::string text = std::string(static_cast<std::size_t>(depth) * 2, ' ') +
                        node.role.toStdString() + " \"" + node.name.toStdString() + "\"" +
-                       (node.checked ? " [checked]" : "") + (node.focused ? " [focused]" : "");
+                       (node.checked ? " [checked]" : "") + (node.focusable ? " [focusable]" : "") +
+                       (node.focused ? " [focused]" : "");
     for (const QString& label : node.labelledBy) {
         text += " (labelled by \"" + label.toStdString() + "\")";
     }

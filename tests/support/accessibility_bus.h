@@ -30,13 +30,15 @@ struct AccessibleNode {
     QString description;
     QRect extents;  // on the screen; empty for an object with no place of its own
     bool checked = false;
+    bool focusable = false;
     bool focused = false;
+    bool showing = false;
     std::vector<QString> labelledBy;  // the names of the objects that label it
     std::vector<AccessibleNode> children;
 };
 
 // The node and those below it, one line each, indented by depth:
-// role "name" [checked] [focused] (labelled by "label") described as "description".
+// role "name" [checked] [focusable] [focused] (labelled by "label") described as "description".
 std::string Describe(const AccessibleNode& node, int depth = 0);
 
 // Every node at or below `node` that `wanted` holds of, in the tree's order.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Dialogs as assistive technology and the keyboard meet them: boxes named by their labels, radio
-// buttons that are radio buttons, the Tab key entering a group at its checked button, icons
-// named by what they tell, and check boxes drawn whole however short the template made them.
+// buttons that are radio buttons, the Tab key entering a group at its checked button, Alt and a
+// marked letter reaching its control, icons named by what they tell, and check boxes drawn whole
+// however short the template made them.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -78,6 +80,40 @@ TEST(DialogAccessibility, EachBoxIsNamedByTheLabelBeforeIt) {
     const auto labels = QAccessible::queryAccessibleInterface(host)->relations(QAccessible::Label);
     ASSERT_EQ(labels.size(), 1);
     EXPECT_EQ(labels[0].first->text(QAccessible::Name), QString("Host:"));
+}
+
+// The count between "after" and "failed checks" is named for what it counts, not by either half.
+TEST(DialogAccessibility, TheCountBoxIsNamedForWhatItCounts) {
+    const BuiltPage page(IDD_NOTIFICATIONS);
+    EXPECT_EQ(AccessibleName(page.Control(IDC_FAILED_CHECKS)), QString("Failed checks"));
+}
+
+// Alt and the letter a label, group box or button marks reach its control: a label its box (the
+// words after a count too), a group box the controls it frames, at the checked radio button.
+TEST(DialogAccessibility, AltAndTheMarkedLetterReachTheControl) {
+    const struct {
+        UINT page;
+        Qt::Key key;
+        int focused;
+    } cases[] = {
+        {IDD_PROPERTIES, Qt::Key_I, IDC_INTERVAL},
+        {IDD_PROPERTIES, Qt::Key_C, IDC_AUTOMATIC},
+        {IDD_PROPERTIES, Qt::Key_M, IDC_MANUAL},
+        {IDD_ADVANCED, Qt::Key_G, IDC_CHK_ECHO},
+        {IDD_ADVANCED, Qt::Key_I, IDC_CHK_TIME_SERVER},
+        {IDD_NOTIFICATIONS, Qt::Key_F, IDC_FAILED_CHECKS},
+        {IDD_NOTIFICATIONS, Qt::Key_K, IDC_FAILED_CHECKS},
+    };
+    for (const auto& c : cases) {
+        const BuiltPage page(c.page);
+        if (c.page == IDD_PROPERTIES) {
+            qobject_cast<QRadioButton*>(page.Control(IDC_AUTOMATIC))->setChecked(true);
+        }
+        QTest::keyClick(page.Page(), c.key, Qt::AltModifier);
+        QWidget* focused = page.Control(c.focused);
+        EXPECT_TRUE(ProcessEventsUntil([focused] { return focused->hasFocus(); }))
+            << c.page << " Alt+" << QKeySequence(c.key).toString().toStdString();
+    }
 }
 
 TEST(DialogAccessibility, RadioButtonsAreRadioButtonsAndTabEntersTheirGroupAtTheCheckedOne) {

@@ -65,10 +65,10 @@ TEST(MenuResource, TheTrayMenuHasFiveCommandsAndTwoSeparatorsInOrder) {
         const char* text;
     };
     const Expected expected[] = {
-        {MF_STRING, 32776, "Status"},        {MF_STRING, 32773, "Options"},
-        {MF_STRING, 32775, "Help"},          {MF_SEPARATOR, 0, ""},
-        {MF_STRING, 32772, "About Tethrin"}, {MF_SEPARATOR, 0, ""},
-        {MF_STRING, 32771, "Exit"},
+        {MF_STRING, 32776, "&Status"},        {MF_STRING, 32773, "&Options"},
+        {MF_STRING, 32775, "&Help"},          {MF_SEPARATOR, 0, ""},
+        {MF_STRING, 32772, "&About Tethrin"}, {MF_SEPARATOR, 0, ""},
+        {MF_STRING, 32771, "E&xit"},
     };
     ASSERT_EQ(popup->GetMenuItemCount(), static_cast<int>(std::size(expected)));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -125,7 +125,7 @@ TEST_F(TrackPopup, AChosenItemIsPostedToTheOwnerAsItsCommand) {
     QPoint shownAt;
     WhenPopupOpens([&shownAt](QMenu* menu) {
         shownAt = menu->pos();
-        Pick("About Tethrin")(menu);
+        Pick("&About Tethrin")(menu);
     });
     EXPECT_TRUE(m_popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, 40, 30, &m_owner));
     EXPECT_EQ(shownAt, QPoint(40, 30));
@@ -145,7 +145,7 @@ TEST_F(TrackPopup, LeavingTheMenuChoosesNothing) {
 
 TEST_F(TrackPopup, WithReturnCmdTheChoiceIsReturnedNotPosted) {
     ExpectedQtWarning offscreen(kOffscreenPopup);
-    WhenPopupOpens(Pick("Exit"));
+    WhenPopupOpens(Pick("E&xit"));
     EXPECT_EQ(m_popup->TrackPopupMenu(TPM_RETURNCMD, 10, 10, &m_owner), 32771);
     WhenPopupOpens([](QMenu* menu) { Press(menu, Qt::Key_Escape); });
     EXPECT_EQ(m_popup->TrackPopupMenu(TPM_RETURNCMD, 10, 10, &m_owner), 0);
@@ -171,7 +171,7 @@ TEST_F(TrackPopup, TheRecorderTakesTheMenuAndAnswersWithItsChoice) {
     ASSERT_EQ(recorder.Menus().size(), 2u);
     const RecordedPopupMenu& first = recorder.Menus()[0];
     EXPECT_EQ(first.ids, (std::vector<UINT>{32776, 32773, 32775, 0, 32772, 0, 32771}));
-    EXPECT_EQ(first.texts[4], "About Tethrin");
+    EXPECT_EQ(first.texts[4], "&About Tethrin");
     EXPECT_EQ(first.point.x, 5);
     EXPECT_EQ(first.point.y, 6);
     EXPECT_EQ(first.flags, TPM_RIGHTBUTTON);

@@ -345,9 +345,9 @@ TEST_F(TrayShell, TheNamedMenuIsExportedAndItsChoicesComeBackAsCommands) {
     ASSERT_TRUE(Call(NIM_ADD, kAll, kIconA, "tip"));
     const auto menu = RecordedTray().Menu(Key());
     ASSERT_EQ(menu.size(), 7u);
-    EXPECT_EQ(menu[0], (TrayMenuItem{32776, "Status"}));
+    EXPECT_EQ(menu[0], (TrayMenuItem{32776, "&Status"}));
     EXPECT_EQ(menu[3].id, 0u);
-    EXPECT_EQ(menu[6], (TrayMenuItem{32771, "Exit"}));
+    EXPECT_EQ(menu[6], (TrayMenuItem{32771, "E&xit"}));
 
     RecordedTray().ChooseFromMenu(Key(), 32772);
     ASSERT_TRUE(ProcessEventsUntil([&] { return !m_wnd.received.empty(); }));
