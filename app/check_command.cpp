@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/check_command.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "res/resource.h"
 #include "settings/profile_keys.h"
 #include "settings/service_selection.h"
 #include "status_texts/status_lines.h"
+#include "system/file_descriptor.h"
 #include "system/locale_numbers.h"
 #include "winapi/resource_text.h"
 #include "winapi/string_table.h"
@@ -65,6 +68,22 @@ std::string ShownHost(const std::string& host) {
     return shown;
 }
 
+// Says why the settings file cannot be read, as an UNKNOWN check says it; false when it reads,
+// or when there is none and the defaults hold.
+bool ToldUnreadableSettings(std::FILE* out, std::FILE* err) {
+    const std::string& path = AfxGetApp()->ProfilePath();
+    const int problem = ReadProblem(path.c_str());
+    if (problem == 0 || problem == ENOENT) {
+        return false;
+    }
+    const std::string line =
+        FormatText(TranslateText("Check", "cannot read the settings file %1: %2"),
+                   {path, std::strerror(problem)});
+    std::fprintf(err, "tethrin: %s\n", line.c_str());
+    std::fprintf(out, "TETHRIN UNKNOWN - %s\n", line.c_str());
+    return true;
+}
+
 }  // namespace
 
 CheckReport ReportCheck(const std::string& host, const std::vector<CheckOutcome>& outcomes) {
@@ -92,6 +111,10 @@ CheckReport ReportCheck(const std::string& host, const std::vector<CheckOutcome>
 }
 
 int RunCheck(const CheckOptions& options, std::FILE* out, std::FILE* err) {
+    // Defaults read from a file that cannot be read would check what the user never chose.
+    if ((!options.host || !options.services) && ToldUnreadableSettings(out, err)) {
+        return kCheckUnknown;
+    }
     const TagServiceSet chosen = options.services.value_or(SelectedForProbing());
     std::vector<TagService> services;
     for (const TagServiceInfo& row : kTagServices) {

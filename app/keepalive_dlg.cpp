@@ -9,6 +9,7 @@
 #include "settings/profile_keys.h"
 #include "system/control_bus.h"
 #include "system/history_file.h"
+#include "system/window_on_screen.h"
 #include "winapi/tray_shell.h"
 #include "winapi/version.h"
 #include "winapi/win_app.h"

@@ -18,6 +18,7 @@
 
 class ControlBus;
 class CTrayIcon;
+class WindowOnScreen;
 class HistoryWindow;
 class QString;
 
@@ -76,6 +77,8 @@ public:
     int m_bRunning;
     // The desktop has no notification area: the status window is the only way to the program.
     BOOL m_bNoTray;
+    // While there is no notification area: the status window is seen onto the screen.
+    std::unique_ptr<WindowOnScreen> m_pOnScreen;
     CCriticalSection m_lockBusy[kTagServiceCount];
     // The link's history: each result's minute, kept across runs in the history file.
     std::unique_ptr<KeptHistory> m_pHistory;

@@ -78,6 +78,11 @@ void LinkNotices::Reset() {
     }
 }
 
+void LinkNotices::UseBus(QDBusConnection bus) {
+    m_pDesktop.reset();
+    m_bus = std::move(bus);
+}
+
 void LinkNotices::Tell(const LinkEvent& event, bool tellBack) {
     using Kind = LinkEvent::Kind;
     const bool link = event.kind == Kind::LinkDown || event.kind == Kind::LinkBack;
@@ -87,6 +92,13 @@ void LinkNotices::Tell(const LinkEvent& event, bool tellBack) {
             // The down it followed is no longer true.
             Desktop().Close(slot);
             return;
+        }
+    }
+    if (event.kind == Kind::LinkDown) {
+        for (int i = 0; i < kTagServiceCount; ++i) {
+            if (event.folded.test(i)) {
+                Desktop().Close(ServiceSlot(i));  // told in the link's notice now
+            }
         }
     }
     const CString host = Host();
@@ -118,7 +130,7 @@ DesktopNotifications& LinkNotices::Desktop() {
     if (!m_pDesktop) {
         const HICON icon = LoadIcon(IDR_MAINFRAME);
         m_pDesktop = std::make_unique<DesktopNotifications>(
-            NotificationBus(),
+            m_bus.value_or(QDBusConnection::sessionBus()),
             DesktopNotifications::Sender{
                 .appName = Text(LoadString(AFX_IDS_APP_TITLE)),
                 .iconName = QStringLiteral("tethrin"),

@@ -5,7 +5,9 @@
 // its own.
 #pragma once
 
+#include <QDBusConnection>
 #include <memory>
+#include <optional>
 
 #include "app/link_watch.h"
 
@@ -22,13 +24,16 @@ public:
     // `selected` the services the scheduler probes now.
     void OnResult(int service, int outcome, int errorCode, TagServiceSet selected,
                   LinkWatch::TimePoint at);
-    // A new start of the service: nothing of before counts, and its notices go.
+    // A start or a stop of the service: nothing of before counts, and its notices go.
     void Reset();
+    // The notices from now on go to `bus` instead of the session bus (a test's private one).
+    void UseBus(QDBusConnection bus);
 
 private:
     void Tell(const LinkEvent& event, bool tellBack);
     DesktopNotifications& Desktop();
 
     LinkWatch m_watch;
+    std::optional<QDBusConnection> m_bus;              // the session bus when not given
     std::unique_ptr<DesktopNotifications> m_pDesktop;  // made for the first notice
 };

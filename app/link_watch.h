@@ -3,7 +3,10 @@
 // is down once every selected service has failed its last `failedChecks` conversations, and back
 // at the first conversation that completes after that; a service on its own has failed after
 // `failedChecks` failures in a row and is back at its next completed conversation. A service's
-// own failure is not told while the link's down covers it.
+// own failure is told only while another selected service still answers: while all fail it is
+// held, to be told in the link's down or, should another answer first, then. One told before
+// the link went down becomes part of the link's: one outage, one down and one back, the time
+// down counted from its first failure.
 #pragma once
 
 #include <chrono>
@@ -20,6 +23,7 @@ struct LinkEvent {
     // service's own.
     std::vector<std::string> statusTexts;
     std::chrono::steady_clock::duration downFor{};  // LinkBack
+    TagServiceSet folded;  // LinkDown: the services whose own failure was told, now the link's
 };
 
 class LinkWatch {
@@ -44,8 +48,10 @@ private:
         TimePoint failingSince{};
         std::string statusText;
         bool told = false;  // its own failure was told and its return is not yet
+        bool held = false;  // its own failure is due, held while every service failed
     };
     bool AllFailed(TagServiceSet selected, int failedChecks) const;
+    bool AnotherAnswers(TagServiceSet selected, int service) const;
 
     ServiceState m_services[kTagServiceCount];
     bool m_bLinkDown = false;

@@ -5,6 +5,7 @@
 
 #include "app/keepalive_dlg.h"
 #include "res/resource.h"
+#include "system/window_on_screen.h"
 #include "winapi/menu.h"
 #include "winapi/tray_shell.h"
 
@@ -13,6 +14,11 @@ void CKeepAliveDlg::SetNoTray(BOOL bNoTray) {
         return;
     }
     m_bNoTray = bNoTray;
+    if (bNoTray && GetWidget() != nullptr) {
+        m_pOnScreen = std::make_unique<WindowOnScreen>(*GetWidget());
+    } else {
+        m_pOnScreen.reset();
+    }
     GetSystemMenu(TRUE);
     AppendOwnEntriesToSystemMenu();
     CMenu* systemMenu = GetSystemMenu(FALSE);

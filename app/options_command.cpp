@@ -70,6 +70,7 @@ void CKeepAliveDlg::OnOptions() {
             AfxMessageBox(IDS_NO_TIMERS, MB_OK);
         }
     } else {
+        m_linkNotices.Reset();
         UpdateTrayIcon(TrayStopped);
     }
     PublishCopyState();

@@ -64,6 +64,8 @@ void CKeepAliveDlg::StartService() {
 
 void CKeepAliveDlg::StopService() {
     m_bRunning = 0;
+    // A link said to be down is no longer watched: its notice would stay on screen for good.
+    m_linkNotices.Reset();
     if (KillIntervalTimer()) {
         UpdateTrayIcon(TrayStopped);
     }

@@ -5,11 +5,13 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QTimer>
 #include <QVariantMap>
+#include <limits>
 #include <utility>
 
-#include "system/desktop_notifications_testing.h"
+#include "system/notification_signals.h"
 
 namespace {
 
@@ -18,10 +20,9 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 // The service's own choice of how long a notice stays.
 constexpr int kServerExpiry = -1;
-// The longest a call may stay unanswered before the slot takes its next one.
-constexpr int kAnswerLimitMs = 25000;
-
-std::optional<QDBusConnection> testBus;
+// A call waits for its answer for as long as the service may give it: one that stalls answers
+// late, and one that ends or drops off the bus has the bus say so.
+constexpr int kNoTimeLimit = std::numeric_limits<int>::max();
 
 // image-data: width, height, row stride, alpha, bits per sample, channels, RGBA bytes.
 QVariant ImageHint(const QImage& picture) {
@@ -44,7 +45,28 @@ bool NoService(const QDBusError& error) {
 }  // namespace
 
 DesktopNotifications::DesktopNotifications(QDBusConnection connection, Sender sender)
-    : m_connection(std::move(connection)), m_sender(std::move(sender)) {}
+    : m_connection(std::move(connection)),
+      m_sender(std::move(sender)),
+      m_signals(std::make_unique<NotificationSignals>([this](unsigned id) { Closed(id); })) {
+    if (!m_connection.isConnected()) {
+        return;
+    }
+    m_ownerWatch = std::make_unique<QDBusServiceWatcher>(kService, m_connection,
+                                                         QDBusServiceWatcher::WatchForOwnerChange);
+    QObject::connect(
+        m_ownerWatch.get(), &QDBusServiceWatcher::serviceOwnerChanged, m_ownerWatch.get(),
+        [this](const QString&, const QString&, const QString& owner) { OwnerChanged(owner); });
+    // Qt D-Bus finds a bus signal's slot by name alone.
+    m_connection.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"),
+                         m_signals.get(), SLOT(NotificationClosed(uint, uint)));
+}
+
+DesktopNotifications::~DesktopNotifications() {
+    if (m_connection.isConnected()) {
+        m_connection.disconnect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"),
+                                m_signals.get(), SLOT(NotificationClosed(uint, uint)));
+    }
+}
 
 void DesktopNotifications::Show(unsigned slot, const DesktopNotice& notice) {
     Slot& state = m_slots[slot];
@@ -81,20 +103,22 @@ void DesktopNotifications::Send(unsigned slot, const DesktopNotice& notice) {
          << QStringList() << hints << kServerExpiry;
     if (!m_connection.isConnected()) {
         // No bus at all: nothing will answer, and no pending call would ever finish.
-        QTimer::singleShot(0, &m_calls,
-                           [this, slot, notice] { Answered(slot, notice, std::nullopt, true); });
+        QTimer::singleShot(0, &m_calls, [this, slot, notice] {
+            Answered(slot, notice, std::nullopt, QString(), true);
+        });
         return;
     }
     auto* watcher =
-        new QDBusPendingCallWatcher(m_connection.asyncCall(call, kAnswerLimitMs), &m_calls);
+        new QDBusPendingCallWatcher(m_connection.asyncCall(call, kNoTimeLimit), &m_calls);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &m_calls,
                      [this, slot, notice](QDBusPendingCallWatcher* answered) {
                          answered->deleteLater();
                          const QDBusPendingReply<unsigned> reply = *answered;
                          if (reply.isError()) {
-                             Answered(slot, notice, std::nullopt, NoService(reply.error()));
+                             Answered(slot, notice, std::nullopt, QString(),
+                                      NoService(reply.error()));
                          } else {
-                             Answered(slot, notice, reply.value(), false);
+                             Answered(slot, notice, reply.value(), reply.reply().service(), false);
                          }
                      });
 }
@@ -108,14 +132,21 @@ void DesktopNotifications::SendClose(Slot& state) {
     call << state.id;
     state.id = 0;
     // Nothing waits on the answer: a notice already gone is all a close can fail on.
-    m_connection.asyncCall(call, kAnswerLimitMs);
+    m_connection.asyncCall(call, kNoTimeLimit);
 }
 
 void DesktopNotifications::Answered(unsigned slot, const DesktopNotice& notice,
-                                    std::optional<unsigned> id, bool noService) {
+                                    std::optional<unsigned> id, const QString& giver,
+                                    bool noService) {
     Slot& state = m_slots[slot];
     state.calling = false;
-    state.id = id.value_or(0);
+    if (id && !m_owner) {
+        m_owner = giver;
+    }
+    // An answer from a service that has given the name up since shows nowhere we can reach.
+    const bool held = id && giver == *m_owner;
+    state.id = held ? *id : 0;
+    state.giver = held ? giver : QString();
     if (noService && m_sender.fallback) {
         m_sender.fallback(notice);
     }
@@ -127,10 +158,25 @@ void DesktopNotifications::Answered(unsigned slot, const DesktopNotice& notice,
     }
 }
 
-QDBusConnection NotificationBus() {
-    return testBus ? *testBus : QDBusConnection::sessionBus();
+void DesktopNotifications::OwnerChanged(const QString& owner) {
+    m_owner = owner;
+    for (auto& [key, state] : m_slots) {
+        if (state.giver != owner) {
+            state.id = 0;
+            state.giver.clear();
+        }
+    }
 }
 
-void SetNotificationBus(std::optional<QDBusConnection> connection) {
-    testBus = std::move(connection);
+void DesktopNotifications::Closed(unsigned id) {
+    for (auto& [key, state] : m_slots) {
+        if (state.id == id && state.giver == m_owner) {
+            state.id = 0;
+            state.giver.clear();
+        }
+    }
+}
+
+void NotificationSignals::NotificationClosed(unsigned id, unsigned) {
+    m_closed(id);
 }

@@ -2,8 +2,11 @@
 // Notices through the desktop's notification service, org.freedesktop.Notifications on the
 // session bus. Every call is asynchronous, so a bus or a service that does not answer never
 // holds the program up: each slot has at most one call out, and behind it a close asked for
-// meanwhile and the newest notice. A notice shown in a slot takes the place of the one shown
-// there before (replaces_id), so the notices of one matter do not pile up. Where the bus has no
+// meanwhile and the newest notice. No call gives up on its answer while the service may still
+// give it: a service that stalls answers late, and the slot goes on from that answer. A notice
+// shown in a slot takes the place of the one shown there before (replaces_id), but only while
+// the service that gave its id still owns the name and has not said it closed it: an id of a
+// service gone, or of a notice gone, may already be another program's. Where the bus has no
 // such service, the notice goes to the fallback instead (the tray icon's own message, say), and
 // where that cannot show it either, nowhere.
 #pragma once
@@ -14,7 +17,11 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+
+class NotificationSignals;
+class QDBusServiceWatcher;
 
 struct DesktopNotice {
     enum class Urgency : unsigned char { Low = 0, Normal = 1, Critical = 2 };
@@ -35,6 +42,7 @@ public:
     };
 
     DesktopNotifications(QDBusConnection connection, Sender sender);
+    ~DesktopNotifications();
     DesktopNotifications(const DesktopNotifications&) = delete;
     DesktopNotifications& operator=(const DesktopNotifications&) = delete;
 
@@ -46,6 +54,7 @@ public:
 private:
     struct Slot {
         unsigned id = 0;  // the service's id of what the slot shows; 0 for nothing
+        QString giver;    // the unique name of the service that gave the id
         bool calling = false;
         // What is to follow the call that is out: a close of what it shows, then the newest
         // notice.
@@ -55,14 +64,18 @@ private:
     void Send(unsigned slot, const DesktopNotice& notice);
     void SendClose(Slot& slot);
     void Answered(unsigned slot, const DesktopNotice& notice, std::optional<unsigned> id,
-                  bool noService);
+                  const QString& giver, bool noService);
+    // The service's name has a new owner, or none: no id of another holds any more.
+    void OwnerChanged(const QString& owner);
+    // The service says a notice of its own has gone.
+    void Closed(unsigned id);
 
     QDBusConnection m_connection;
     Sender m_sender;
     std::map<unsigned, Slot> m_slots;
+    std::optional<QString> m_owner;  // the service's owner, once an answer or a change told it
+    std::unique_ptr<QDBusServiceWatcher> m_ownerWatch;
+    std::unique_ptr<NotificationSignals> m_signals;
     // Owns the calls still out, so that none answers into notifications that have gone.
     QObject m_calls;
 };
-
-// The session bus, or the one a test put in its place.
-QDBusConnection NotificationBus();

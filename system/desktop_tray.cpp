@@ -161,6 +161,7 @@ void DesktopTray::ShowOnBus(TrayIconId key, Icon& icon) {
     if (!icon.item) {
         icon.item = std::make_unique<StatusNotifierItem>(StatusNotifierItem::Events{
             .activated = [this, key] { m_events.clicked(key, TrayClick::Left); },
+            .activatedAgain = [this, key] { m_events.clicked(key, TrayClick::Double); },
             .secondaryActivated = [this, key] { m_events.clicked(key, TrayClick::Middle); },
             .menuRequested =
                 [this, key](QPoint at) {

@@ -11,12 +11,13 @@
 // "no watcher", and its icon an X one.
 //
 // Both end in the same clicks: a left press (Activate on D-Bus) is Left, a right press Right,
-// the second press of a double click Double, the middle button (SecondaryActivate) Middle. A
-// host's ContextMenu request is Right on X, at the point the host gave; elsewhere a program
-// cannot place a menu of its own, and the host has the exported one, so it is nothing.
-// Qt's X11 tray would also pop the menu set on its icon up itself on a right press, next to the
-// one the program opens for Right, so the menu set there is one that never shows itself as a
-// window: each right press gives exactly one menu.
+// the second press of a double click Double (on D-Bus an Activate within the double-click
+// interval of the one before), the middle button (SecondaryActivate) Middle. A host's ContextMenu
+// request is Right on X, at the point the host gave; elsewhere a program cannot place a menu of its
+// own, and the host has the exported one, so it is nothing. Qt's X11 tray would also pop the menu
+// set on its icon up itself on a right press, next to the one the program opens for Right, so the
+// menu set there is one that never shows itself as a window: each right press gives exactly one
+// menu.
 #pragma once
 
 #include <QAbstractNativeEventFilter>

@@ -25,6 +25,15 @@ bool ReadAll(int fd, std::string& text) {
     }
 }
 
+int ReadProblem(const char* path) {
+    const FileDescriptor file(::open(path, kReadFlags));
+    std::string text;
+    if (!file.valid() || !ReadAll(file.get(), text)) {
+        return errno;
+    }
+    return 0;
+}
+
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) {

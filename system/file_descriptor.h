@@ -29,5 +29,9 @@ inline constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 // first error (errno tells).
 bool ReadAll(int fd, std::string& text);
 
+// 0 when the file at `path` opens and reads to its end as a reader of kReadFlags reads it, else
+// the errno of the first step that failed (ENOENT: there is no such file).
+int ReadProblem(const char* path);
+
 // The folder part of a path: "." when it has none.
 std::string FolderOf(const std::string& path);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 namespace {
 
@@ -53,4 +54,9 @@ bool NamesPlatformOrDisplay(int argc, const char* const* argv) {
         ++i;  // its value
     }
     return false;
+}
+
+bool EnvironmentNamesPlatform() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return platform != nullptr && *platform != '\0';
 }

@@ -16,3 +16,6 @@ QtOption ClassifyQtOption(std::string_view argument);
 
 // True when the arguments (argv[0] the program) give Qt a platform or a display to use.
 bool NamesPlatformOrDisplay(int argc, const char* const* argv);
+
+// True when QT_QPA_PLATFORM names a platform, which Qt takes as it takes -platform.
+bool EnvironmentNamesPlatform();

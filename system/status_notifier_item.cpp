@@ -9,6 +9,7 @@
 #include <QDBusVirtualObject>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QStyleHints>
 #include <utility>
 
 #include "system/bus_pacing.h"
@@ -102,7 +103,7 @@ public:
         const QVariantList arguments = message.arguments();
         std::function<void()> act;
         if (signature == QLatin1String("ii") && member == QLatin1String("Activate")) {
-            act = m_item.m_events.activated;
+            act = m_item.Activated();
         } else if (signature == QLatin1String("ii") &&
                    member == QLatin1String("SecondaryActivate")) {
             act = m_item.m_events.secondaryActivated;
@@ -236,4 +237,16 @@ bool StatusNotifierItem::Announce() {
             QDBusMessage::createSignal(kPath, kInterface, QStringLiteral("NewToolTip")));
     }
     return newIcon || newTip;
+}
+
+std::function<void()> StatusNotifierItem::Activated() {
+    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::milliseconds interval(
+        QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    const bool again = m_lastActivate && now - *m_lastActivate < interval;
+    m_lastActivate = now;
+    if (!again) {
+        return m_events.activated;
+    }
+    return m_events.activatedAgain ? m_events.activatedAgain : [] {};
 }

@@ -11,8 +11,10 @@
 #include <QDBusConnection>
 #include <QPoint>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "system/tray_look.h"
@@ -24,7 +26,10 @@ class StatusNotifierItem {
 public:
     // Called on the main thread.
     struct Events {
-        std::function<void()> activated;           // Activate: the host's primary click
+        std::function<void()> activated;  // Activate: the host's primary click
+        // An Activate within the desktop's double-click interval of the one before: hosts call
+        // Activate for each press, so this is the second press of a double click.
+        std::function<void()> activatedAgain;
         std::function<void()> secondaryActivated;  // SecondaryActivate: its middle click
         // ContextMenu: the host asks for a menu of the item's own, at a point of the screen.
         std::function<void(QPoint)> menuRequested;
@@ -50,6 +55,8 @@ private:
     class Object;
     // Tells hosts to read what changed since they were last told; false when nothing had.
     bool Announce();
+    // An Activate now: the first press of a click or a double click's second.
+    std::function<void()> Activated();
 
     Events m_events;
     QString m_connectionName;
@@ -57,6 +64,7 @@ private:
     TrayLook m_look;       // the newest, which the properties give
     TrayLook m_announced;  // what hosts were last told to read
     bool m_bRegistered = false;
+    std::optional<std::chrono::steady_clock::time_point> m_lastActivate;
     std::unique_ptr<Object> m_object;
     std::unique_ptr<DBusMenu> m_menu;
     std::unique_ptr<BusPacing> m_pacing;

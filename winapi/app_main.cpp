@@ -72,8 +72,9 @@ int AfxWinMain(int argc, char** argv) {
 int AfxWinMainWithTray(int argc, char** argv, const TrayBackendMaker& makeTray) {
     CatchQuitSignals();
     WatchDisplayConnection("tethrin");
-    // A platform or a display the user names is Qt's to use, with no fallback of ours.
-    if (!HasDisplay() && !NamesPlatformOrDisplay(argc, argv)) {
+    // A platform or a display the user names, on the command line or in the environment, is
+    // Qt's to use, with no fallback of ours: one Qt lacks ends the program with its line.
+    if (!HasDisplay() && !NamesPlatformOrDisplay(argc, argv) && !EnvironmentNamesPlatform()) {
         // The probes keep the line alive with no window at all.
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         std::fprintf(stderr, "%s\n",

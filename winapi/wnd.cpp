@@ -273,9 +273,12 @@ BOOL CWnd::AttachWidget(QWidget* widget, bool ownsWidget) {
     if (widget == nullptr || m_pTarget) {
         return FALSE;
     }
-    // Painting a window hands large image work to Qt's shared pool; idle threads of that pool
-    // would wake to end themselves 30 s later, between two passes. Kept, they sleep until used.
-    QThreadPool::globalInstance()->setExpiryTimeout(-1);
+    // Painting a window, or a tray message, hands large image work to Qt's shared pool, which
+    // would start a thread per core. Kept, they would stay for good; expiring as Qt has them,
+    // they would wake 30 s later, between two passes, to end themselves. One thread, ended as
+    // soon as the work is done, is plenty for the little this program draws.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    QThreadPool::globalInstance()->setExpiryTimeout(0);
     // A style keeps pictures it paints from (a group box's frame) in Qt's pixmap cache, which
     // looks over what it holds every 30 s for as long as it holds anything, again between two
     // passes. The program's windows are small and repaint only what changed: they go without it.

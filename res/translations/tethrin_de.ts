@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="en">
 <context>
+    <name>Check</name>
+    <message>
+        <source>cannot read the settings file %1: %2</source>
+        <translation>Einstellungsdatei %1 kann nicht gelesen werden: %2</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>tethrin: %1 (see tethrin --help)</source>

@@ -7,8 +7,10 @@
 #include <netinet/in.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -180,6 +182,48 @@ TEST_F(CheckProgram, EndsAtItsTimeoutWhenAServerNeverAnswers) {
               "FTP Service: Connection timed out\n");
     // The conversation it left was ended, not left open.
     EXPECT_EQ(m_servers.at("ftp")->Finished(1).size(), 1u);
+}
+
+// A settings file that is there but cannot be read is no check of the defaults: UNKNOWN, naming
+// the file and why, unless the command line gives everything the file would.
+TEST_F(CheckProgram, ASettingsFileThatCannotBeReadIsUnknownUnlessNotNeeded) {
+    Serve("echo", EchoPayload);
+    const std::string path = m_home + "/tethrin.INI";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+    } cases[] = {
+        {"a folder", [&] { std::filesystem::create_directory(path); }, "Is a directory"},
+        {"a link to itself", [&] { std::filesystem::create_symlink(path, path); },
+         "Too many levels of symbolic links"},
+        {"no right to read",
+         [&] {
+             WriteProfile(Profile("127.0.0.1", "Echo=1\n"));
+             chmod(path.c_str(), 0);
+         },
+         "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path);
+        c.make();
+        if (geteuid() == 0 && std::string_view(c.reason) == "Permission denied") {
+            continue;  // root reads it all the same
+        }
+        const std::string line =
+            "cannot read the settings file " + path + ": " + std::string(c.reason) + "\n";
+        const Ended unknown = Check({"--services", "echo"});
+        EXPECT_EQ(unknown.status, 3);
+        EXPECT_EQ(unknown.out, "TETHRIN UNKNOWN - " + line);
+        EXPECT_EQ(unknown.err, "tethrin: " + line);
+        EXPECT_EQ(Check({"--host", "127.0.0.1"}).status, 3) << "the services come from the file";
+
+        const Ended given = Check({"--host", "127.0.0.1", "--services", "echo"});
+        EXPECT_EQ(given.status, 0) << given.out << given.err;
+        EXPECT_TRUE(given.out.starts_with("TETHRIN OK - 1 of 1 services connected to 127.0.0.1"))
+            << given.out;
+    }
 }
 
 // Every entry of a folder, with its size and its last change to the nanosecond.

@@ -98,6 +98,8 @@ TEST_F(ProgramCommandLine, MessagesAreInTheLanguageTheEnvironmentChooses) {
         {{"LANG=de_DE.UTF-8", "LANGUAGE=es:fr"}, french},
         {{"LANG=C", "LANGUAGE=de"}, english},
         {{"LC_ALL=POSIX", "LANG=fr_FR.UTF-8"}, english},
+        {{"LC_ALL=fr_FR.UTF-8", "LANG=C"}, french},
+        {{"LANG=fr_FR.UTF-8", "LC_ALL=de_DE.UTF-8"}, german},
         {{"LANG=es_ES.UTF-8"}, english},
     };
     for (const auto& c : cases) {

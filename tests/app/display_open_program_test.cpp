@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real binary started where there is no display to open: a DISPLAY or a -display with no X
-// server behind it, a platform Qt does not have, a Wayland display with no compositor. Each is
-// one line of the program's naming it and status 1, never Qt's abort with its advice.
+// server behind it, a platform Qt does not have (named by -platform or QT_QPA_PLATFORM), a
+// Wayland display with no compositor. Each is one line of the program's naming it and status 1,
+// never Qt's abort with its advice.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -49,6 +50,10 @@ TEST_F(DisplayToOpen, NoneToOpenIsOneLineNamingItAndStatusOne) {
          StrEq("tethrin: cannot open the X display :6058\n")},
         {"a platform Qt does not have",
          {{"-platform", "nonsense"}},
+         MatchesRegex("tethrin: Qt has no platform named \"nonsense\"; its platforms are "
+                      "[a-z0-9, -]*offscreen[a-z0-9, -]*\n")},
+        {"QT_QPA_PLATFORM naming a platform Qt does not have",
+         {{}, {"QT_QPA_PLATFORM=nonsense"}},
          MatchesRegex("tethrin: Qt has no platform named \"nonsense\"; its platforms are "
                       "[a-z0-9, -]*offscreen[a-z0-9, -]*\n")},
         {"Wayland asked for, with no compositor",

@@ -228,6 +228,26 @@ TEST_F(MainWindow, OnlyExactlyOneSelectsAndTheSelectionIsReadAtEveryTick) {
     EXPECT_EQ(Contacts(Discard), 1u);
 }
 
+// A stop that comes before the start timer's tick leaves that first pass to run: whether the
+// start was the program's own or a click's.
+TEST_F(MainWindow, AStopBeforeTheFirstTickKeepsTheFirstPass) {
+    Serve();
+    Profile(kSectionProperties, kKeyInterval, 3600);
+    Profile(kSectionProperties, kKeyAutomatic, 1);
+    Open();
+    m_dlg->StopService();
+    ASSERT_TRUE(WaitForContacts(Echo, 1)) << "the start-up's first pass";
+    EXPECT_EQ(m_dlg->m_nStartTimer, 0u);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Busy(Echo) == 0; }));
+
+    m_dlg->StartService();
+    m_dlg->StopService();
+    ASSERT_TRUE(WaitForContacts(Echo, 2)) << "the click's first pass";
+    EXPECT_EQ(m_dlg->m_nStartTimer, 0u);
+    EXPECT_EQ(m_dlg->m_nIntervalTimer, 0u);
+    EXPECT_EQ(m_dlg->m_bRunning, 0);
+}
+
 TEST_F(MainWindow, ABusyWorkerIsSkippedAndAskedAgainAtTheNextTick) {
     // Shared with the script, which runs on the server's thread and may outlive this frame.
     const auto gate = std::make_shared<Gate>();

@@ -7,16 +7,20 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/keepalive_dlg.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include "probes/probe_messages.h"
 #include "services/tag_services.h"
 #include "settings/profile_keys.h"
-#include "system/desktop_notifications_testing.h"
 #include "tests/support/notification_server.h"
 #include "tests/support/process_events.h"
 #include "tests/support/program_harness.h"
@@ -38,16 +42,16 @@ std::string MakeFolder() {
 
 class LinkNoticesTest : public testing::Test {
 protected:
-    LinkNoticesTest() : m_folder(MakeFolder()), m_bus(m_folder), m_server(m_bus.Address()) {
-        SetNotificationBus(
-            QDBusConnection::connectToBus(QString::fromStdString(m_bus.Address()), kConnection));
-    }
+    LinkNoticesTest()
+        : m_folder(MakeFolder()),
+          m_bus(m_folder),
+          m_server(std::make_unique<NotificationServer>(m_bus.Address())) {}
     ~LinkNoticesTest() override {
         if (m_dlg != nullptr) {
             m_dlg->OnExit();  // the window deletes itself
         }
-        SetNotificationBus(std::nullopt);
         QDBusConnection::disconnectFromBus(kConnection);
+        m_server.reset();
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }
@@ -57,6 +61,8 @@ protected:
         Profile(kSectionProperties, kKeyAutomatic, 0);
         AfxGetApp()->WriteProfileString(kSectionProperties, kKeyDefaultHost, "gateway.example.net");
         m_dlg = new CKeepAliveDlg(nullptr);
+        m_dlg->m_linkNotices.UseBus(
+            QDBusConnection::connectToBus(QString::fromStdString(m_bus.Address()), kConnection));
     }
 
     static void Profile(const char* section, const char* key, int value) {
@@ -75,19 +81,30 @@ protected:
         }
     }
     void Completed(int service, int times = 1) { Result(service, 1, 0, times); }
+    // Returns once the program's connection has had an answer from the server sent after what
+    // the server and the bus told it so far: it has read those too, in order.
+    void SeenByTheProgram() {
+        const QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.Notifications"),
+            QStringLiteral("/org/freedesktop/Notifications"),
+            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("GetCapabilities"));
+        QDBusPendingCallWatcher answer(QDBusConnection(kConnection).asyncCall(call));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return answer.isFinished(); }, kEventLimit));
+        ProcessEventsFor(std::chrono::milliseconds(0));
+    }
     void Failed(int service, WORD error, int times = 1) { Result(service, 0, error, times); }
     // Every call so far, once `count` have come: a call the program should not have made shows
     // up before the one awaited, since a connection's calls arrive in order.
     std::vector<RecordedCall> CallsOnceThere(std::size_t count) {
         EXPECT_TRUE(
-            ProcessEventsUntil([&] { return m_server.Calls().size() >= count; }, kEventLimit))
-            << "calls: " << m_server.Calls().size();
-        return m_server.Calls();
+            ProcessEventsUntil([&] { return m_server->Calls().size() >= count; }, kEventLimit))
+            << "calls: " << m_server->Calls().size();
+        return m_server->Calls();
     }
 
     std::string m_folder;
     SessionBus m_bus;
-    NotificationServer m_server;
+    std::unique_ptr<NotificationServer> m_server;
     CKeepAliveDlg* m_dlg = nullptr;
 };
 
@@ -169,6 +186,114 @@ TEST_F(LinkNoticesTest, FailuresCountOnceAskedForAndWithoutTheBackNoticeTheDownO
     ASSERT_EQ(calls.size(), 2u);
     ASSERT_EQ(calls[1].kind, Kind::Close);
     EXPECT_EQ(calls[1].closedId, calls[0].notify.id);
+}
+
+// An id is the server's that gave it, and only while that server has the notice: after a
+// restart the old id is another program's, after a dismissal nobody's; the back notice is then a
+// new one.
+TEST_F(LinkNoticesTest, TheBackNoticeReplacesTheDownOnlyWhileItsServerHasIt) {
+    const struct {
+        const char* what;
+        std::function<void(unsigned downId)> meanwhile;
+    } cases[] = {
+        {"the server started again, another program given the old id",
+         [this](unsigned downId) {
+             m_server.reset();
+             m_server = std::make_unique<NotificationServer>(m_bus.Address());
+             ASSERT_EQ(m_server->ShowOthers(), downId);
+         }},
+        {"the user dismissed the down notice",
+         [this](unsigned downId) { m_server->Dismiss(downId); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start();
+        Failed(Echo, kRefused, 3);
+        std::vector<RecordedCall> calls = CallsOnceThere(1);
+        ASSERT_EQ(calls.size(), 1u);
+        c.meanwhile(calls[0].notify.id);
+        SeenByTheProgram();
+        const std::size_t before = m_server->Calls().size();
+        Completed(Echo);
+        calls = CallsOnceThere(before + 1);
+        ASSERT_EQ(calls.size(), before + 1);
+        ASSERT_EQ(calls.back().kind, Kind::Notify);
+        EXPECT_EQ(calls.back().notify.summary, "The link to gateway.example.net is back");
+        EXPECT_EQ(calls.back().notify.replacesId, 0u);
+        m_dlg->StopService();
+        m_server.reset();
+        m_server = std::make_unique<NotificationServer>(m_bus.Address());
+    }
+}
+
+// A server that stalls is waited for however long it takes: its late id is what the back notice
+// replaces, and what a stop that waited for it closes.
+TEST_F(LinkNoticesTest, ALateAnswerIsTakenAndWhatWaitedForItGoesToItsId) {
+    m_server->HoldAnswers();
+    Start();
+    Failed(Echo, kRefused, 3);
+    ASSERT_EQ(CallsOnceThere(1).size(), 1u);
+    Completed(Echo);
+    // Held while the program runs its loop: no time-out of its own gives up on the answer.
+    ProcessEventsFor(kEventLimit / 10);
+    ASSERT_EQ(m_server->Calls().size(), 1u) << "something went out before the answer";
+    m_server->ReleaseAnswers();
+    std::vector<RecordedCall> calls = CallsOnceThere(2);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].notify.summary, "The link to gateway.example.net is back");
+    EXPECT_EQ(calls[1].notify.replacesId, calls[0].notify.id);
+
+    m_server->HoldAnswers();
+    Failed(Echo, kRefused, 3);
+    ASSERT_EQ(CallsOnceThere(3).size(), 3u);
+    m_dlg->StopService();
+    ProcessEventsFor(kEventLimit / 10);
+    ASSERT_EQ(m_server->Calls().size(), 3u) << "something went out before the answer";
+    m_server->ReleaseAnswers();
+    calls = CallsOnceThere(4);
+    ASSERT_EQ(calls.size(), 4u);
+    ASSERT_EQ(calls[3].kind, Kind::Close);
+    EXPECT_EQ(calls[3].closedId, calls[2].notify.id);
+}
+
+// Stopping the service takes its notice off the screen: nothing watches the link any more.
+TEST_F(LinkNoticesTest, AStopWhileDownClosesTheDownNotice) {
+    Start();
+    Failed(Echo, kRefused, 3);
+    std::vector<RecordedCall> calls = CallsOnceThere(1);
+    ASSERT_EQ(calls.size(), 1u);
+    m_dlg->StopService();
+    calls = CallsOnceThere(2);
+    ASSERT_EQ(calls.size(), 2u);
+    ASSERT_EQ(calls[1].kind, Kind::Close);
+    EXPECT_EQ(calls[1].closedId, calls[0].notify.id);
+}
+
+// One outage, one set of notices: the services failing pass by pass with the link are told in
+// its down notice alone, and its return is one notice.
+TEST_F(LinkNoticesTest, PerServiceNoticesOnOneOutageGivesOneDownAndOneBack) {
+    Profile(kSectionAdvanced, kTagServices[Ftp].profileKey, 1);
+    Profile(kSectionNotifications, kKeyEachService, 1);
+    Start();
+    for (int pass = 0; pass < 3; ++pass) {
+        Failed(Echo, kRefused);
+        Failed(Ftp, kTimedOut);
+    }
+    Completed(Echo);
+    Completed(Ftp);
+    std::vector<RecordedCall> calls = CallsOnceThere(2);
+    // A failure of Echo's own behind them: once it is there, nothing else of the outage is
+    // still on its way.
+    Profile(kSectionNotifications, kKeyFailedChecks, 1);
+    Failed(Echo, kRefused);
+    calls = CallsOnceThere(3);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].notify.summary, "The link to gateway.example.net is down");
+    EXPECT_EQ(calls[0].notify.body,
+              "Echo Service: Connection refused\nFTP Service: Connection timed out");
+    EXPECT_EQ(calls[1].notify.summary, "The link to gateway.example.net is back");
+    EXPECT_EQ(calls[1].notify.replacesId, calls[0].notify.id);
+    EXPECT_EQ(calls[2].notify.summary, "Echo Service on gateway.example.net failed");
 }
 
 }  // namespace

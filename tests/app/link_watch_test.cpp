@@ -47,6 +47,11 @@ std::string Describe(const std::vector<LinkEvent>& events) {
                 for (const std::string& line : event.statusTexts) {
                     text += " [" + line + "]";
                 }
+                for (int i = 0; i < kTagServiceCount; ++i) {
+                    if (event.folded.test(i)) {
+                        text += " taking " + std::string(kTagServices[i].name) + "'s";
+                    }
+                }
                 break;
             case LinkEvent::Kind::LinkBack:
                 text +=
@@ -111,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                           {Echo, kFail, 3, ""},
                           {Echo, kFail, 4, ""},
                           {Echo, kFail, 5, "down [Echo 5]"}}},
-                    Case{"DownOnlyOnceEveryServiceFailedAndSinceTheLastOneBeganTo",
+                    Case{"DownOnlyOnceEveryServiceFailedAndSinceTheFirstFailure",
                          kEchoAndFtp,
                          2,
                          false,
@@ -121,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                           {Echo, kFail, 3, ""},
                           {Ftp, kFail, 10, ""},
                           {Ftp, kFail, 11, "down [Echo 3] [FTP 11]"},
-                          {Echo, kOk, 30, "back after 20 s"}}},
+                          {Echo, kOk, 30, "back after 30 s"}}},
                     Case{"AServiceNotSelectedCountsForNothing",
                          kEcho,
                          1,
@@ -137,16 +142,36 @@ INSTANTIATE_TEST_SUITE_P(
                           {Ftp, kFail, 3, ""},
                           {Ftp, kOk, 4, "FTP back"},
                           {Ftp, kOk, 5, ""}}},
-                    Case{"TheLinksDownCoversTheServicesThatFailWithIt",
+                    Case{"AServiceThatFailsWithTheLinkIsToldInTheLinksNoticesAlone",
+                         kEchoAndFtp,
+                         2,
+                         true,
+                         {{Echo, kFail, 0, ""},
+                          {Ftp, kFail, 1, ""},
+                          {Echo, kFail, 2, ""},
+                          {Ftp, kFail, 3, "down [Echo 2] [FTP 3]"},
+                          {Ftp, kOk, 4, "back after 4 s"},
+                          {Echo, kOk, 5, ""}}},
+                    Case{"AFailureHeldForAnOutageThatDoesNotComeIsToldWhenAnotherAnswers",
+                         kEchoAndFtp,
+                         2,
+                         true,
+                         {{Echo, kFail, 0, ""},
+                          {Ftp, kFail, 1, ""},
+                          {Echo, kFail, 2, ""},
+                          {Ftp, kOk, 3, "Echo failed [Echo 2]"},
+                          {Echo, kFail, 4, ""},
+                          {Echo, kOk, 5, "Echo back"}}},
+                    Case{"TheLinksDownTakesOverAServiceToldBeforeAndItsReturn",
                          kEchoAndFtp,
                          2,
                          true,
                          {{Echo, kFail, 0, ""},
                           {Echo, kFail, 1, "Echo failed [Echo 1]"},
                           {Ftp, kFail, 2, ""},
-                          {Ftp, kFail, 3, "down [Echo 1] [FTP 3]"},
-                          {Ftp, kOk, 4, "back after 2 s"},
-                          {Echo, kOk, 5, "Echo back"}}},
+                          {Ftp, kFail, 3, "down [Echo 1] [FTP 3] taking Echo's"},
+                          {Ftp, kOk, 4, "back after 4 s"},
+                          {Echo, kOk, 5, ""}}},
                     Case{"ServicesAreNotToldOnTheirOwnUnlessAsked",
                          kEchoAndFtp,
                          2,

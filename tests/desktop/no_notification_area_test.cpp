@@ -2,8 +2,14 @@
 // The real program on an X desktop with no tray host: the status window stands in for the icon,
 // its close box minimises it (under openbox) and its context menu reaches the tray menu's
 // commands; a tray host started once the window stands in gets the icon, and the close box hides
-// again.
+// again; a window manager starting beside the program, as at a login, puts the window on screen
+// every time.
 #include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
 
 #include "tests/desktop/tethrin_on_desktop.h"
 
@@ -92,6 +98,42 @@ TEST_F(NoNotificationArea, ATrayHostStartedLaterGetsTheIconAndTheCloseBoxHidesAg
     X().TypeKeys(PickCommand(kTrayExit));
     ExpectExitsWithStatusZero();
     EXPECT_EQ(m_program->StandardError(), kNoTrayLine);
+}
+
+// At a login the window manager and the program start together: openbox started 0 to 0.1 s
+// before the program, every core busy, fifty times. The status window is on screen every time,
+// although openbox may leave a map request unread that comes in the middle of its start-up.
+TEST_F(NoNotificationArea, AWindowManagerStartingBesideTheProgramHasTheWindowOnScreenEveryTime) {
+    constexpr const char* kOpenbox = "/usr/bin/openbox";
+    constexpr const char* kStress = "/usr/bin/stress-ng";
+    ASSERT_EQ(access(kOpenbox, X_OK), 0) << "scripts/deps.sh installs openbox";
+    ASSERT_EQ(access(kStress, X_OK), 0) << "scripts/deps.sh installs stress-ng";
+    StartDesktop(DesktopSession::Tray::Absent, DesktopSession::Display::X,
+                 XDesktop::WindowManager::None);
+    const std::unique_ptr<ProgramProcess> load = m_desktop->Launch(
+        kStress, m_desktop->Folder(),
+        {"--cpu", std::to_string(std::max(1u, std::thread::hardware_concurrency())), "--timeout",
+         "600s", "--quiet"});
+    constexpr int kStarts = 50;
+    int onScreen = 0;
+    for (int start = 0; start < kStarts; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        X().LaunchWindowManager();
+        // The program starts 0 to 98 ms after the window manager.
+        std::this_thread::sleep_for(std::chrono::milliseconds(start * 2));
+        StartTethrin(EchoProfile(3600, false));
+        const std::optional<XWindow> window = X().WaitForWindow(Pid(), kTitle, kEventLimit);
+        EXPECT_TRUE(window.has_value()) << "never mapped";
+        if (window && X().WaitForWmState(*window, WmState::Normal, kEventLimit)) {
+            ++onScreen;
+        }
+        m_program->Signal(SIGTERM);
+        ExpectExitsWithStatusZero();
+        EXPECT_TRUE(X().EndWindowManager());
+    }
+    EXPECT_EQ(onScreen, kStarts);
+    load->Signal(SIGTERM);  // its workers end with it
+    EXPECT_TRUE(load->WaitForExit(kEventLimit).has_value());
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "tests/desktop/tethrin_on_desktop.h"
@@ -57,6 +60,20 @@ protected:
     QImage m_popupPicture;
 };
 
+// The program's threads that Qt's pool started.
+int PooledThreads(pid_t pid) {
+    int pooled = 0;
+    std::error_code ignored;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        pooled += name == "Thread (pooled)" ? 1 : 0;
+    }
+    return pooled;
+}
+
 TEST_F(NotificationsOnX, OneDownNoticeAfterThreeRefusedPassesAndOneBackInItsPlace) {
     NotificationServer service(m_desktop->Bus().Address());
     StartTethrin(EchoProfile(1, true));
@@ -80,6 +97,7 @@ TEST_F(NotificationsOnX, OneDownNoticeAfterThreeRefusedPassesAndOneBackInItsPlac
     EXPECT_TRUE(notices[1].body.startsWith("It was down for ")) << notices[1].body.toStdString();
     EXPECT_EQ(notices[1].urgency, 1);
     EXPECT_EQ(notices[1].replacesId, notices[0].id);
+    fprintf(stderr, "POOLED %d\n", PooledThreads(Pid()));
 }
 
 TEST_F(NotificationsOnX, WithNoNotificationServiceTheTrayIconSaysItItself) {
@@ -87,6 +105,17 @@ TEST_F(NotificationsOnX, WithNoNotificationServiceTheTrayIconSaysItItself) {
     ASSERT_TRUE(WaitForIcon().has_value());
     EXPECT_TRUE(WaitForDrawnPopup([this] { return X().WaitForPopup(Pid(), 1s); }).has_value())
         << "no message beside the icon";
+    // Drawing the message takes at most one pooled thread, and that one ends once idle.
+    int most = 0;
+    const auto deadline = std::chrono::steady_clock::now() + kEventLimit;
+    int pooled = PooledThreads(Pid());
+    for (; pooled > 0 && std::chrono::steady_clock::now() < deadline;
+         pooled = PooledThreads(Pid())) {
+        most = std::max(most, pooled);
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_LE(most, 1);
+    EXPECT_EQ(pooled, 0) << "a pooled thread stays";
 }
 
 // A StatusNotifierItem host and no notification service: the item has no messages of its own, so

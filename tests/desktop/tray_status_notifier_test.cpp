@@ -67,6 +67,9 @@ TEST_F(TrayOnStatusNotifier, ActivateStartsTheServiceAtOnceAndAgainStopsIt) {
     const std::vector<ServerRecord> running = Server("echo").Finished(2, 5s);
     ASSERT_EQ(running.size(), 2u);
 
+    // A press of its own, not a double click's second: the session sets no double-click
+    // interval, so the program has Qt's 400 ms.
+    std::this_thread::sleep_for(800ms);
     ASSERT_TRUE(item->Activate(0, 0));
     EXPECT_EQ(WaitForToolTip(*item, kStoppedTip), kStoppedTip);
     const AfterStop after = WatchAfterStop("echo", running[0], running[1]);

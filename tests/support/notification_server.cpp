@@ -8,6 +8,7 @@
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QMetaObject>
 #include <QObject>
 #include <QStringList>
 #include <QThread>
@@ -78,8 +79,9 @@ public slots:
                               hints.value(QStringLiteral("desktop-entry")).toString(),
                               ReadPicture(hints.value(QStringLiteral("image-data"))),
                               expireTimeout,
-                              replacesId != 0 ? replacesId : ++m_lastId};
+                              0};
         std::lock_guard<std::mutex> hold(lock);
+        notice.id = replacesId != 0 ? replacesId : ++m_lastId;
         calls.push_back({RecordedCall::Kind::Notify, notice, 0});
         changed.notify_all();
         if (holding) {
@@ -108,6 +110,11 @@ public slots:
         version = QStringLiteral("1");
         specVersion = QStringLiteral("1.2");
         return QStringLiteral("notification-server");
+    }
+
+    unsigned NextId() {
+        std::lock_guard<std::mutex> hold(lock);
+        return ++m_lastId;
     }
 
 signals:
@@ -191,6 +198,16 @@ void NotificationServer::ReleaseAnswers() {
     for (const QDBusMessage& answer : answers) {
         bus.send(answer);
     }
+}
+
+void NotificationServer::Dismiss(unsigned id) {
+    QMetaObject::invokeMethod(
+        m_object, [object = m_object, id] { emit object->NotificationClosed(id, 2); },
+        Qt::BlockingQueuedConnection);
+}
+
+unsigned NotificationServer::ShowOthers() {
+    return m_object->NextId();
 }
 
 #include "notification_server.moc"

@@ -2,7 +2,9 @@
 // A desktop notification service for tests: it owns org.freedesktop.Notifications on a private
 // bus, answers Notify, CloseNotification, GetCapabilities and GetServerInformation as a real one
 // does (a notice that replaces another keeps its id; a close says so in NotificationClosed), and
-// records every call. It can hold its answers back, as a service that hangs does.
+// records every call. It can hold its answers back, as a service that hangs does, close a notice
+// as a user who dismisses it does, and show one of another program's. A test restarts the
+// service by making a new one once the old has gone: its ids begin again at 1.
 //
 // The service answers on a thread of its own, so the test may wait while the program calls it.
 #pragma once
@@ -54,6 +56,10 @@ public:
     // While held, Notify is recorded but not answered; releasing answers every held call.
     void HoldAnswers();
     void ReleaseAnswers();
+    // The user dismisses notice `id`: NotificationClosed with reason 2.
+    void Dismiss(unsigned id);
+    // Another program's notice, not recorded; returns its id.
+    unsigned ShowOthers();
 
 private:
     QString m_connectionName;

@@ -112,6 +112,22 @@ XDesktop::XDesktop(const std::string& workDir, TrayHost trayHost, WindowManager 
     }
 }
 
+void XDesktop::LaunchWindowManager() {
+    m_windowManager = std::make_unique<ProgramProcess>(
+        "/usr/bin/openbox", m_workDir,
+        ProgramOptions{{"--sm-disable"}, {DisplayVariable()}, "wm-"});
+}
+
+bool XDesktop::EndWindowManager() {
+    if (!m_windowManager) {
+        return true;
+    }
+    m_windowManager->Signal(SIGTERM);
+    const bool ended = m_windowManager->WaitForExit(10s).has_value();
+    m_windowManager.reset();
+    return ended;
+}
+
 bool XDesktop::WindowManagerFrames() {
     // Openbox takes the selection early in its start-up, and a request that comes during the
     // rest of it (a program's first map) stays unread until some later event wakes it: under

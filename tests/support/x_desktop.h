@@ -49,6 +49,10 @@ public:
     const ProgramProcess* TrayHostProcess() const { return m_trayHost.get(); }
     // A tray host started late, as a panel started after the program; throws as the constructor.
     void StartTrayHost();
+    // Openbox started as a login starts it, beside the programs, with no wait for it to manage
+    // the screen; and its end (SIGTERM, waited for). False when it would not end.
+    void LaunchWindowManager();
+    bool EndWindowManager();
     // Ends the X server with `signo` (SIGKILL for a crash, SIGTERM for a logout) and waits for its
     // end. The test's own connection is closed first, so that the loss is its clients' alone;
     // nothing but the destructor may be called after it.

@@ -13,8 +13,10 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QStyleHints>
 #include <filesystem>
 #include <future>
 #include <optional>
@@ -68,8 +70,9 @@ protected:
     void MakeItem() {
         m_item = std::make_unique<StatusNotifierItem>(
             StatusNotifierItem::Events{
-                .activated = [this] { m_heard.push_back("activated"); },
-                .secondaryActivated = [this] { m_heard.push_back("secondary"); },
+                .activated = [this] { Heard("activated"); },
+                .activatedAgain = [this] { Heard("again"); },
+                .secondaryActivated = [this] { Heard("secondary"); },
                 .menuRequested =
                     [this](QPoint at) {
                         m_heard.push_back("menu at " + std::to_string(at.x()) + "," +
@@ -104,6 +107,10 @@ protected:
     QDBusMessage MenuCall(const char* method, const QVariantList& arguments) {
         return HostCall("/MenuBar", "com.canonical.dbusmenu", method, arguments);
     }
+    void Heard(std::string what) {
+        m_heard.push_back(std::move(what));
+        m_heardAt.push_back(std::chrono::steady_clock::now());
+    }
     // The bus name the item registered.
     QString Service() { return m_watcher->WaitForItem(0ms)->service; }
     bool WaitForSignals(long icon, long toolTip) {
@@ -118,6 +125,7 @@ protected:
     std::unique_ptr<StatusNotifierWatcher> m_watcher;
     std::unique_ptr<StatusNotifierItem> m_item;
     std::vector<std::string> m_heard;
+    std::vector<std::chrono::steady_clock::time_point> m_heardAt;  // of the presses
     const QIcon m_red = Plain(Qt::red, {32, 128});
     const QIcon m_blue = Plain(Qt::blue, {32});
 };
@@ -232,6 +240,41 @@ TEST_F(StatusNotifierItemTest, TheHostsRequestsComeBackAsEvents) {
                   *c.heard != '\0' ? std::vector<std::string>{c.heard} : std::vector<std::string>{})
             << c.method;
     }
+}
+
+// Hosts call Activate once per press: xfce4-panel twice for a double click, waybar three times.
+// Each that follows the one before within the double-click interval is a double click's second
+// press, judged by when the item heard them; one after a longer pause is a click of its own.
+TEST_F(StatusNotifierItemTest, AnActivateSoonAfterAnotherIsADoubleClicksSecondPress) {
+    StartWatcher();
+    MakeItem();
+    m_item->Register();
+    ASSERT_TRUE(WaitForItem(*m_watcher).has_value());
+    const std::chrono::milliseconds interval(
+        QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    const struct {
+        const char* host;
+        int presses;
+    } hosts[] = {{"xfce4-panel", 2}, {"waybar", 3}, {"a single click", 1}};
+    bool anyDouble = false;
+    for (const auto& h : hosts) {
+        SCOPED_TRACE(h.host);
+        m_heard.clear();
+        m_heardAt.clear();
+        for (int i = 0; i < h.presses; ++i) {
+            HostCall("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", {5, 6});
+        }
+        ASSERT_EQ(m_heard.size(), std::size_t(h.presses));
+        EXPECT_EQ(m_heard[0], "activated");
+        for (std::size_t i = 1; i < m_heard.size(); ++i) {
+            const bool soon = m_heardAt[i] - m_heardAt[i - 1] < interval;
+            anyDouble = anyDouble || soon;
+            EXPECT_EQ(m_heard[i], soon ? "again" : "activated") << "press " << i;
+        }
+        // The next host's first press is a click of its own.
+        ProcessEventsFor(interval + interval / 4);
+    }
+    EXPECT_TRUE(anyDouble) << "no two presses came within " << interval.count() << " ms";
 }
 
 // A host is told to read the picture when it changed and the tooltip when its text did, and

@@ -243,10 +243,14 @@ TEST(PostMessageToWindow, ABurstOfMessagesLooksAtTheSettingsFileOnce) {
     EXPECT_EQ(looks, 1u);
 }
 
-TEST(WindowPainting, LeavesQtsPoolThreadsAsleepInsteadOfWakingToEnd) {
+// Qt's pool would start a thread per core for a large picture, each kept or waking 30 s later to
+// end itself: one thread, ended as soon as its work is done.
+TEST(WindowPainting, LeavesQtsPoolOneThreadThatEndsWithItsWork) {
     QThreadPool::globalInstance()->setExpiryTimeout(30000);
+    QThreadPool::globalInstance()->setMaxThreadCount(8);
     RecordingWnd wnd;
-    EXPECT_LT(QThreadPool::globalInstance()->expiryTimeout(), 0);
+    EXPECT_EQ(QThreadPool::globalInstance()->maxThreadCount(), 1);
+    EXPECT_EQ(QThreadPool::globalInstance()->expiryTimeout(), 0);
 }
 
 // Its upkeep would wake the event loop every 30 s while it holds anything, between two passes.
