@@ -220,10 +220,14 @@ std::optional<CallCounts> CountCalls(const std::string& path, int passes) {
     if (!AllFinished(servers, kWarmPasses, 20s)) {
         return std::nullopt;
     }
-    const std::string trace = home.path + "/calls.txt";
-    ProgramProcess strace(
-        "/usr/bin/strace", home.path,
-        {{"-f", "-qq", "-o", trace, "-p", std::to_string(program.Pid())}, {}, "strace-"});
+    // Outside the settings folder, whose every change the program is told of.
+    char folder[] = "/tmp/tethrin-calls-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) {
+        return std::nullopt;
+    }
+    const std::string trace = std::string(folder) + "/calls.txt";
+    ProgramProcess strace("/usr/bin/strace", folder,
+                          {{"-f", "-qq", "-o", trace, "-p", std::to_string(program.Pid())}});
     // strace is attached once the program's next pass shows in its trace.
     for (int look = 0; look < 100 && !std::filesystem::exists(trace); ++look) {
         std::this_thread::sleep_for(50ms);
@@ -247,6 +251,7 @@ std::optional<CallCounts> CountCalls(const std::string& path, int passes) {
     strace.WaitForExit(5s);
     program.Signal(SIGTERM);
     program.WaitForExit(5s);
+    std::filesystem::remove_all(folder);
     if (!done) {
         return std::nullopt;
     }

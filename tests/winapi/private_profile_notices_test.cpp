@@ -87,6 +87,13 @@ TEST_P(ProfileNotices, AnUnchangedFileCostsNoLookAndAChangeIsSeenAfterItsNotice)
     ASSERT_TRUE(WaitForFileNotice(m_path, notices, kNoticeLimit));
     EXPECT_EQ(ReadOn(onWorker), change.expected);
     EXPECT_EQ(ReadOn(!onWorker), change.expected);
+
+    // Whatever became of the file or its folder, the next change is told of too.
+    const std::uint64_t next = FileNoticesTaken(m_path);
+    RunShell("F='" + m_settings.string() + "'; P='" + m_path +
+             "'; mkdir -p \"$F\" && printf '[S]\\nk=9\\n' > \"$F/n\" && mv \"$F/n\" \"$P\"");
+    ASSERT_TRUE(WaitForFileNotice(m_path, next, kNoticeLimit));
+    EXPECT_EQ(ReadOn(onWorker), "9");
 }
 
 INSTANTIATE_TEST_SUITE_P(
