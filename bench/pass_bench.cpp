@@ -119,8 +119,17 @@ References MeasureReferences(std::vector<std::unique_ptr<LoopbackServer>>& serve
 
 struct PassFigures {
     double programUs = 0;
+    double switches = 0;  // of all the program's threads, a pass
     References references;
 };
+
+std::uint64_t AllSwitches(pid_t pid) {
+    std::uint64_t total = 0;
+    for (const auto& [thread, switches] : ContextSwitches(pid)) {
+        total += switches;
+    }
+    return total;
+}
 
 // The program's CPU per pass over `passes` passes after the warm ones, beside the references.
 std::optional<PassFigures> MeasurePasses(const std::string& path, bool onXTray, int interval,
@@ -149,6 +158,7 @@ std::optional<PassFigures> MeasurePasses(const std::string& path, bool onXTray, 
         return std::nullopt;
     }
     PassFigures figures;
+    const std::uint64_t switches = AllSwitches(program->Pid());
     const std::uint64_t cpu = program->CpuTimeNs();
     std::thread references([&] {
         figures.references =
@@ -157,6 +167,7 @@ std::optional<PassFigures> MeasurePasses(const std::string& path, bool onXTray, 
     const bool done =
         AllFinished(servers, kWarmPasses + static_cast<std::size_t>(passes), limit * passes);
     figures.programUs = static_cast<double>(program->CpuTimeNs() - cpu) / passes / 1000.0;
+    figures.switches = static_cast<double>(AllSwitches(program->Pid()) - switches) / passes;
     references.join();
     program->Signal(SIGTERM);
     program->WaitForExit(5s);
@@ -172,16 +183,17 @@ void Passes(const std::string& path, int rounds) {
     struct Side {
         const char* where;
         bool onXTray;
-        std::vector<double> programUs, plainUs, handedUs;
+        std::vector<double> programUs, plainUs, handedUs, switches;
     };
-    std::vector<Side> sides{{"offscreen", false, {}, {}, {}},
-                            {"hidden on Xvfb and trayer", true, {}, {}, {}}};
+    std::vector<Side> sides{{"offscreen", false, {}, {}, {}, {}},
+                            {"hidden on Xvfb and trayer", true, {}, {}, {}, {}}};
     for (int round = 0; round < rounds; ++round) {
         for (Side& side : sides) {
             if (const auto figures = MeasurePasses(path, side.onXTray, kInterval, kPasses, true)) {
                 side.programUs.push_back(figures->programUs);
                 side.plainUs.push_back(figures->references.plainUs);
                 side.handedUs.push_back(figures->references.handedUs);
+                side.switches.push_back(figures->switches);
             }
         }
     }
@@ -202,6 +214,10 @@ void Passes(const std::string& path, int rounds) {
                     Median(side.plainUs), Median(plainRatio));
         std::printf("  six handed off, its pace  %8.1f us, ratio %5.2f (target <= 1.2)\n",
                     Median(side.handedUs), Median(handedRatio));
+        std::printf(
+            "  context switches a pass   %8.1f (handed off: each of six workers and the "
+            "main thread wakes once for its conversation)\n",
+            Median(side.switches));
     }
 }
 
