@@ -131,7 +131,7 @@ private:
     // Under m_lock. False when there is no inotify to be had (the limit of instances reached).
     bool Started() {
         if (m_fd >= 0 || m_failed) {
-            return m_fd >= 0;
+            return !m_failed;
         }
         m_fd = ::inotify_init1(IN_CLOEXEC);
         m_failed = m_fd < 0;
