@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/keepalive_dlg.h"
+#include "app/tray_icon_testing.h"
 #include "probes/probe_messages.h"
 #include "res/resource.h"
 #include "settings/profile_keys.h"
@@ -12,6 +13,26 @@
 namespace {
 
 constexpr UINT kFlagsShown = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+
+std::uint64_t compositions = 0;  // main thread
+
+// The look a state selects; anything else is the stopped one.
+int LookOf(int nState) {
+    switch (nState) {
+        case TraySending:
+        case TrayReceiving:
+        case TrayConnected:
+        case TrayNoService:
+        case TrayRunning:
+            return nState;
+        default:
+            return TrayStopped;
+    }
+}
+
+bool NamesHost(int nLook) {
+    return nLook == TraySending || nLook == TrayReceiving || nLook == TrayConnected;
+}
 
 // As much as the record holds, cut before a letter rather than inside one: a host or a
 // translation may hold letters of more than one byte.
@@ -50,19 +71,19 @@ NOTIFYICONDATA CTrayIcon::Record(UINT uFlags) const {
     return record;
 }
 
-void CTrayIcon::SetLook(NOTIFYICONDATA& record, int nState) const {
-    switch (nState) {
+void CTrayIcon::SetLook(NOTIFYICONDATA& record, int nLook, const CString& host) const {
+    switch (nLook) {
         case TraySending:
             record.hIcon = m_hTraySending;
-            SetTip(record, LoadString(IDS_TIP_SENDING) + Host());
+            SetTip(record, LoadString(IDS_TIP_SENDING) + host);
             break;
         case TrayReceiving:
             record.hIcon = m_hTrayReceiving;
-            SetTip(record, LoadString(IDS_TIP_RECEIVING) + Host());
+            SetTip(record, LoadString(IDS_TIP_RECEIVING) + host);
             break;
         case TrayConnected:
             record.hIcon = m_hTrayConnected;
-            SetTip(record, LoadString(IDS_TIP_CONNECTED) + Host());
+            SetTip(record, LoadString(IDS_TIP_CONNECTED) + host);
             break;
         case TrayNoService:
             record.hIcon = m_hTrayNoService;
@@ -79,20 +100,48 @@ void CTrayIcon::SetLook(NOTIFYICONDATA& record, int nState) const {
     }
 }
 
+NOTIFYICONDATA& CTrayIcon::Composed(int nLook, const CString& host) {
+    ComposedLook& kept = m_composed[static_cast<std::size_t>(nLook)];
+    if (!kept.bComposed || kept.strHost != host) {
+        kept.record = Record(kFlagsShown);
+        SetLook(kept.record, nLook, host);
+        kept.strHost = host;
+        kept.bComposed = true;
+        ++compositions;
+    }
+    return kept.record;
+}
+
 BOOL CTrayIcon::Add(int nCode) {
-    NOTIFYICONDATA record = Record(kFlagsShown);
-    SetLook(record, nCode == kTrayAddRunning ? TrayRunning : TrayStopped);
-    return Shell_NotifyIcon(NIM_ADD, &record);
+    const int nLook = nCode == kTrayAddRunning ? TrayRunning : TrayStopped;
+    NOTIFYICONDATA record = Composed(nLook, CString());
+    m_bShown = Shell_NotifyIcon(NIM_ADD, &record);
+    m_nShownLook = nLook;
+    m_strShownHost.clear();
+    return m_bShown;
 }
 
 BOOL CTrayIcon::Update(int nState) {
-    NOTIFYICONDATA record = Record(kFlagsShown);
-    SetLook(record, m_pOwner->m_bRunning == 0 ? TrayStopped : nState);
-    return Shell_NotifyIcon(NIM_MODIFY, &record);
+    const int nLook = m_pOwner->m_bRunning == 0 ? TrayStopped : LookOf(nState);
+    // Read at every update, so the tooltip names the host stored now.
+    const CString host = NamesHost(nLook) ? Host() : CString();
+    if (nLook == m_nShownLook && host == m_strShownHost) {
+        return m_bShown;
+    }
+    NOTIFYICONDATA record = Composed(nLook, host);
+    m_bShown = Shell_NotifyIcon(NIM_MODIFY, &record);
+    m_nShownLook = nLook;
+    m_strShownHost = host;
+    return m_bShown;
 }
 
 void CTrayIcon::Remove() {
     NOTIFYICONDATA record = Record(0);
     record.hIcon = LoadIcon(IDI_WINLOGO);
     Shell_NotifyIcon(NIM_DELETE, &record);
+    m_nShownLook = 0;
+}
+
+std::uint64_t TrayLookCompositions() {
+    return compositions;
 }

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The notification-area icon: its six looks and the tooltips that name the host.
+// The notification-area icon: its six looks and the tooltips that name the host. Each look's
+// record is composed once and kept while the host its tooltip names stays the same; the shell
+// is called only when the look shown changes.
 #pragma once
+
+#include <array>
 
 #include "winapi/tray_shell.h"
 #include "winapi/wnd.h"
@@ -36,8 +40,20 @@ public:
 private:
     // The record every call passes: the owner's window and the callback message.
     NOTIFYICONDATA Record(UINT uFlags) const;
-    // The icon and tooltip of a look; the host is read now for the three that name it.
-    void SetLook(NOTIFYICONDATA& record, int nState) const;
+    // The icon and tooltip of a look, its tooltip naming host for the three that name one.
+    void SetLook(NOTIFYICONDATA& record, int nLook, const CString& host) const;
+    // The record of a look for host, composed when the kept one is not for that host.
+    NOTIFYICONDATA& Composed(int nLook, const CString& host);
+
+    struct ComposedLook {
+        bool bComposed = false;
+        CString strHost;  // the host its tooltip names
+        NOTIFYICONDATA record{};
+    };
+    std::array<ComposedLook, TrayRunning + 1> m_composed;  // by look
+    int m_nShownLook = 0;                                  // 0: none yet
+    CString m_strShownHost;
+    BOOL m_bShown = FALSE;  // what the shell answered for the look shown
 
     CKeepAliveDlg* m_pOwner;
     HICON m_hTrayStopped;

@@ -115,26 +115,6 @@ std::uint64_t MainThreadCpuNs(pid_t pid) {
     return ns;
 }
 
-// Each thread's context switches so far (voluntary and not), by thread id, with its name.
-std::map<std::string, std::uint64_t> ContextSwitches(pid_t pid) {
-    std::map<std::string, std::uint64_t> byThread;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
-        std::ifstream status(task.path() / "status");
-        std::string name;
-        std::uint64_t switches = 0;
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("Name:", 0) == 0) {
-                name = line.substr(line.find_first_not_of(" \t", 5));
-            } else if (line.find("ctxt_switches:") != std::string::npos) {
-                switches += std::stoull(line.substr(line.find(':') + 1));
-            }
-        }
-        byThread[task.path().filename().string() + " " + name] = switches;
-    }
-    return byThread;
-}
-
 // The server's view of each conversation, accept to the client's end, in microseconds.
 std::vector<double> ServerSideUs(const std::vector<ServerRecord>& records, std::size_t from) {
     std::vector<double> us;

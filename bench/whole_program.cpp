@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "tests/support/file_text.h"
 #include "tests/support/loopback_server.h"
@@ -58,4 +59,23 @@ long PeakRssKb(pid_t pid) {
         }
     }
     return -1;
+}
+
+std::map<std::string, std::uint64_t> ContextSwitches(pid_t pid) {
+    std::map<std::string, std::uint64_t> byThread;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+        std::ifstream status(task.path() / "status");
+        std::string name;
+        std::uint64_t switches = 0;
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("Name:", 0) == 0) {
+                name = line.substr(line.find_first_not_of(" \t", 5));
+            } else if (line.find("ctxt_switches:") != std::string::npos) {
+                switches += std::stoull(line.substr(line.find(':') + 1));
+            }
+        }
+        byThread[task.path().filename().string() + " " + name] = switches;
+    }
+    return byThread;
 }

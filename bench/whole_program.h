@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,3 +35,6 @@ std::string EchoOnlyProfile(int interval);
 
 // The peak resident memory of a running process (VmHWM), in KiB; -1 when it cannot be read.
 long PeakRssKb(pid_t pid);
+
+// Each thread's context switches so far (voluntary and not), by thread id with its name.
+std::map<std::string, std::uint64_t> ContextSwitches(pid_t pid);

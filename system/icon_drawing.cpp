@@ -11,6 +11,8 @@
 #include <QStyleOption>
 #include <QSvgRenderer>
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -19,7 +21,11 @@
 #include <string_view>
 #include <vector>
 
+#include "system/icon_drawing_testing.h"
+
 namespace {
+
+std::atomic<std::uint64_t> g_drawn{0};
 
 // What a desktop is offered: the usual sizes of panels, menus and application lists.
 const QList<QSize> kOfferedSizes = {{16, 16}, {22, 22}, {24, 24},   {32, 32},
@@ -128,6 +134,7 @@ private:
         QPainter painter(&image);
         renderer.render(&painter, QRectF(0, 0, side, side));
         painter.end();
+        g_drawn.fetch_add(1, std::memory_order_relaxed);
         return m_sizes.emplace(side, QPixmap::fromImage(image)).first->second;
     }
 
@@ -148,4 +155,8 @@ QIcon DrawIcon(const IconPicture& source) {
         return {};
     }
     return QIcon(new PictureEngine(std::move(picture), *svg));
+}
+
+std::uint64_t IconPicturesDrawn() {
+    return g_drawn.load(std::memory_order_relaxed);
 }

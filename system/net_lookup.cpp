@@ -2,21 +2,27 @@
 #include "system/net_lookup.h"
 
 #include <arpa/inet.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
+#include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "system/file_descriptor.h"
+#include "system/file_stamp.h"
+#include "system/file_watch.h"
 #include "system/net_lookup_testing.h"
 
 namespace {
@@ -25,22 +31,202 @@ namespace {
 constexpr std::size_t kInitialBufferSize = 1024;
 constexpr std::size_t kLargestBufferSize = 1 << 20;
 
-std::mutex g_servicesFileLock;
-std::string g_servicesFile;  // empty: the system's database
+constexpr const char* kSystemServicesFile = "/etc/services";
 
-std::string ServicesFile() {
-    std::lock_guard guard(g_servicesFileLock);
-    return g_servicesFile;
+std::atomic<std::uint64_t> g_databaseReads{0};
+
+// One line of the /etc/services format: name port/protocol [aliases...] [# comment].
+struct ServiceLine {
+    std::string name;
+    int port = 0;
+    std::string proto;
+    std::vector<std::string> aliases;
+};
+
+bool ParseServiceLine(std::string_view line, ServiceLine& out) {
+    line = line.substr(0, std::min(line.find('#'), line.size()));
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < line.size();) {
+        const std::size_t begin = line.find_first_not_of(" \t\r", at);
+        if (begin == std::string_view::npos) {
+            break;
+        }
+        const std::size_t end = std::min(line.find_first_of(" \t\r", begin), line.size());
+        words.emplace_back(line.substr(begin, end - begin));
+        at = end;
+    }
+    if (words.size() < 2) {
+        return false;
+    }
+    const std::string& portAndProto = words[1];
+    const std::size_t slash = portAndProto.find('/');
+    if (slash == std::string::npos || slash + 1 == portAndProto.size()) {
+        return false;
+    }
+    const char* first = portAndProto.data();
+    const char* last = first + slash;
+    const auto [end, ec] = std::from_chars(first, last, out.port);
+    if (ec != std::errc{} || end != last || out.port < 0 || out.port > 65535) {
+        return false;
+    }
+    out.name = std::move(words[0]);
+    out.proto = portAndProto.substr(slash + 1);
+    out.aliases.assign(std::make_move_iterator(words.begin() + 2),
+                       std::make_move_iterator(words.end()));
+    return true;
+}
+
+// A service database read whole: every entry in the file's order, found by its name or alias.
+// Nobody changes it once it is made; a change of the file makes a new one.
+class ServiceTable {
+public:
+    ServiceTable() = default;
+    explicit ServiceTable(std::string_view text) {
+        ServiceLine line;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = std::min(text.find('\n', at), text.size());
+            if (ParseServiceLine(text.substr(at, end - at), line)) {
+                m_lines.push_back(Line{std::move(line), {}, {}});
+            }
+            at = end + 1;
+        }
+        // The entries point into the lines, which stay where they are from here on.
+        for (std::size_t i = 0; i < m_lines.size(); ++i) {
+            Line& each = m_lines[i];
+            for (std::string& alias : each.line.aliases) {
+                each.aliasPointers.push_back(alias.data());
+                m_byName[alias].push_back(i);
+            }
+            each.aliasPointers.push_back(nullptr);
+            m_byName[each.line.name].push_back(i);
+            each.entry.s_name = each.line.name.data();
+            each.entry.s_aliases = each.aliasPointers.data();
+            each.entry.s_port = htons(static_cast<std::uint16_t>(each.line.port));
+            each.entry.s_proto = each.line.proto.data();
+        }
+        for (auto& [name, lines] : m_byName) {
+            std::sort(lines.begin(), lines.end());
+        }
+    }
+
+    // The first entry of that name or alias for proto (any when null).
+    const servent* Find(const char* name, const char* proto) const {
+        const auto found = m_byName.find(std::string_view(name));
+        if (found == m_byName.end()) {
+            return nullptr;
+        }
+        for (const std::size_t i : found->second) {
+            if (proto == nullptr || m_lines[i].line.proto == proto) {
+                return &m_lines[i].entry;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    struct Line {
+        ServiceLine line;
+        std::vector<char*> aliasPointers;
+        servent entry{};
+    };
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    std::vector<Line> m_lines;
+    std::unordered_map<std::string, std::vector<std::size_t>, NameHash, std::equal_to<>> m_byName;
+};
+
+// The database as last read, kept while its file is unchanged: while the kernel tells of the
+// file's changes, a lookup costs no system call; otherwise one look (stat) per lookup.
+class ServiceDatabase {
+public:
+    struct Read {
+        std::shared_ptr<const ServiceTable> table;  // null: no readable file
+    };
+
+    Read Current() {
+        std::string path;
+        {
+            std::shared_lock guard(m_lock);
+            if (m_kept && m_kept->path == m_path && m_kept->changes &&
+                m_kept->watch->Unchanged(*m_kept->changes)) {
+                return {m_kept->table};
+            }
+            path = m_path;
+        }
+        FileWatch& watch = FileWatch::Of(path);
+        const std::optional<std::uint64_t> changes = watch.Arm();
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            Keep(Kept{path, std::nullopt, nullptr, &watch, changes}, changes.has_value());
+            return {nullptr};
+        }
+        {
+            std::shared_lock guard(m_lock);
+            if (m_kept && m_kept->path == path && m_kept->identity == FileIdentity(st) &&
+                m_kept->changes == changes) {
+                return {m_kept->table};
+            }
+        }
+        g_databaseReads.fetch_add(1, std::memory_order_relaxed);
+        const FileDescriptor file(::open(path.c_str(), kReadFlags));
+        const timespec began = ReadBegins();
+        std::string text;
+        if (!file.valid() || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            !ReadAll(file.get(), text)) {
+            return {nullptr};
+        }
+        auto table = std::make_shared<const ServiceTable>(text);
+        Keep(Kept{path, FileIdentity(st), table, &watch, changes}, StampIsSettled(st, began));
+        return {table};
+    }
+
+    // The file lookups read from now on; returns the one they read before.
+    std::string SetPath(std::string path) {
+        std::unique_lock guard(m_lock);
+        m_kept.reset();
+        return std::exchange(m_path, std::move(path));
+    }
+
+private:
+    struct Kept {
+        std::string path;
+        std::optional<FileIdentity> identity;  // none: no readable file
+        std::shared_ptr<const ServiceTable> table;
+        FileWatch* watch;
+        std::optional<std::uint64_t> changes;  // the watch's count before the look; none: unwatched
+    };
+
+    // What may be trusted later is kept; a look that may not be, forgets what was kept.
+    void Keep(Kept kept, bool trusted) {
+        std::unique_lock guard(m_lock);
+        if (kept.path != m_path) {
+            return;  // a test has named another file meanwhile
+        }
+        if (trusted) {
+            m_kept = std::move(kept);
+        } else {
+            m_kept.reset();
+        }
+    }
+
+    std::shared_mutex m_lock;
+    std::string m_path = kSystemServicesFile;
+    std::optional<Kept> m_kept;
+};
+
+ServiceDatabase& Services() {
+    static auto* database = new ServiceDatabase;  // workers may look up until the process ends
+    return *database;
 }
 
 struct ServiceStorage {
     servent entry{};
-    std::vector<char> buffer = std::vector<char>(kInitialBufferSize);
-    // Backing of an entry read from a test's services file.
-    std::string name;
-    std::string proto;
-    std::vector<std::string> aliases;
-    std::vector<char*> aliasPointers;
+    // Keeps what the entry points into until the thread's next lookup.
+    std::shared_ptr<const ServiceTable> table;
 };
 
 struct HostStorage {
@@ -57,96 +243,6 @@ bool Grow(std::vector<char>& buffer) {
     }
     buffer.resize(buffer.size() * 2);
     return true;
-}
-
-// One line of the /etc/services format: name port/protocol [aliases...] [# comment].
-struct ServiceLine {
-    std::string name;
-    int port = 0;
-    std::string proto;
-    std::vector<std::string> aliases;
-};
-
-bool ParseServiceLine(std::string line, ServiceLine& out) {
-    line.erase(std::min(line.find('#'), line.size()));
-    std::istringstream words(line);
-    std::string portAndProto;
-    if (!(words >> out.name >> portAndProto)) {
-        return false;
-    }
-    const std::size_t slash = portAndProto.find('/');
-    if (slash == std::string::npos || slash + 1 == portAndProto.size()) {
-        return false;
-    }
-    const char* first = portAndProto.data();
-    const char* last = first + slash;
-    const auto [end, ec] = std::from_chars(first, last, out.port);
-    if (ec != std::errc{} || end != last || out.port < 0 || out.port > 65535) {
-        return false;
-    }
-    out.proto = portAndProto.substr(slash + 1);
-    out.aliases.clear();
-    for (std::string alias; words >> alias;) {
-        out.aliases.push_back(alias);
-    }
-    return true;
-}
-
-bool Matches(const ServiceLine& line, std::string_view name, const char* proto) {
-    if (proto != nullptr && line.proto != proto) {
-        return false;
-    }
-    return line.name == name ||
-           std::find(line.aliases.begin(), line.aliases.end(), name) != line.aliases.end();
-}
-
-// True with the entry filled in.
-bool FindInServicesFile(const std::string& path, const char* name, const char* proto,
-                        ServiceStorage& storage, LookupFailure& failure) {
-    std::ifstream file(path);
-    if (!file) {
-        failure = {NO_RECOVERY, 0};
-        return false;
-    }
-    ServiceLine line;
-    for (std::string text; std::getline(file, text);) {
-        if (!ParseServiceLine(text, line) || !Matches(line, name, proto)) {
-            continue;
-        }
-        storage.name = line.name;
-        storage.proto = line.proto;
-        storage.aliases = line.aliases;
-        storage.aliasPointers.clear();
-        for (std::string& alias : storage.aliases) {
-            storage.aliasPointers.push_back(alias.data());
-        }
-        storage.aliasPointers.push_back(nullptr);
-        storage.entry.s_name = storage.name.data();
-        storage.entry.s_aliases = storage.aliasPointers.data();
-        storage.entry.s_port = htons(static_cast<std::uint16_t>(line.port));
-        storage.entry.s_proto = storage.proto.data();
-        return true;
-    }
-    failure = {NO_DATA, 0};
-    return false;
-}
-
-bool FindInSystemDatabase(const char* name, const char* proto, ServiceStorage& storage,
-                          LookupFailure& failure) {
-    for (;;) {
-        servent* result = nullptr;
-        const int rc = ::getservbyname_r(name, proto, &storage.entry, storage.buffer.data(),
-                                         storage.buffer.size(), &result);
-        if (rc == ERANGE && Grow(storage.buffer)) {
-            continue;
-        }
-        if (result != nullptr) {
-            return true;
-        }
-        failure =
-            rc == 0 || rc == ENOENT ? LookupFailure{NO_DATA, 0} : LookupFailure{NETDB_INTERNAL, rc};
-        return false;
-    }
 }
 
 // RFC 6761: resolvers answer names in "invalid" at once, and never send them to a name server.
@@ -252,10 +348,19 @@ bool FindIPv6(const std::string& host, bool numericOnly, sockaddr_in6* address,
 
 servent* LookupService(const char* name, const char* proto, LookupFailure* failure) {
     ServiceStorage& storage = t_service;
-    const std::string file = ServicesFile();
-    const bool found = file.empty() ? FindInSystemDatabase(name, proto, storage, *failure)
-                                    : FindInServicesFile(file, name, proto, storage, *failure);
-    return found ? &storage.entry : nullptr;
+    ServiceDatabase::Read read = Services().Current();
+    if (read.table == nullptr) {
+        *failure = {NO_RECOVERY, 0};
+        return nullptr;
+    }
+    const servent* entry = read.table->Find(name, proto);
+    if (entry == nullptr) {
+        *failure = {NO_DATA, 0};
+        return nullptr;
+    }
+    storage.entry = *entry;
+    storage.table = std::move(read.table);
+    return &storage.entry;
 }
 
 hostent* LookupHost(const char* name, LookupFailure* failure) {
@@ -287,12 +392,13 @@ bool LookupHostIPv6(const char* host, sockaddr_in6* address, LookupFailure* fail
     return bare == host && FindIPv6(bare, false, address, *failure);
 }
 
-ScopedServicesFile::ScopedServicesFile(std::string path) {
-    std::lock_guard guard(g_servicesFileLock);
-    m_previous = std::exchange(g_servicesFile, std::move(path));
-}
+ScopedServicesFile::ScopedServicesFile(std::string path)
+    : m_previous(Services().SetPath(std::move(path))) {}
 
 ScopedServicesFile::~ScopedServicesFile() {
-    std::lock_guard guard(g_servicesFileLock);
-    g_servicesFile = std::move(m_previous);
+    Services().SetPath(std::move(m_previous));
+}
+
+std::uint64_t ServiceDatabaseReads() {
+    return g_databaseReads.load(std::memory_order_relaxed);
 }

@@ -14,8 +14,10 @@ struct LookupFailure {
 };
 
 // The service of that name or alias for proto (any protocol when null) in the system's
-// database. Valid until the calling thread's next service lookup; null, with the failure, when
-// there is none (NO_DATA) or the database cannot be read.
+// database, /etc/services: the first such line. The file is read once, and again only when it
+// has changed (system/file_watch.h), so a lookup is a read of a table. Valid until the calling
+// thread's next service lookup; null, with the failure, when there is none (NO_DATA) or the
+// database cannot be read (NO_RECOVERY).
 servent* LookupService(const char* name, const char* proto, LookupFailure* failure);
 
 // The host's entry, with at least one address (NO_DATA when it has none). Valid until the

@@ -3,13 +3,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,58 +17,15 @@
 #include <utility>
 
 #include "system/file_descriptor.h"
+#include "system/file_stamp.h"
+#include "system/file_watch.h"
 #include "system/profile_file_testing.h"
 #include "system/profile_replace.h"
 #include "system/profile_text.h"
 
 namespace {
 
-constexpr long long kNanosecondsPerSecond = 1000000000LL;
-constexpr long long kSystemClockStep = -1;
-std::atomic<long long> g_clockStep{kSystemClockStep};
 std::atomic<std::uint64_t> g_looks{0};
-
-long long Nanoseconds(const timespec& time) {
-    return static_cast<long long>(time.tv_sec) * kNanosecondsPerSecond + time.tv_nsec;
-}
-
-// How far apart two file times must be to tell two changes apart: the kernel stamps files
-// from its coarse clock, which moves only once per tick.
-long long ClockStep(const struct stat& st) {
-    static const long long systemStep = [] {
-        timespec resolution{};
-        return ::clock_getres(CLOCK_REALTIME_COARSE, &resolution) == 0 ? Nanoseconds(resolution)
-                                                                       : kNanosecondsPerSecond;
-    }();
-    const long long step = g_clockStep.load(std::memory_order_relaxed);
-    // A time with no fraction comes from a file system that keeps whole seconds (two, on FAT).
-    const long long fileStep = st.st_mtim.tv_nsec == 0 ? 2 * kNanosecondsPerSecond : 0;
-    return std::max(step < 0 ? systemStep : step, fileStep);
-}
-
-// A parse may be trusted for as long as the file keeps its identity only when the file was last
-// changed more than one clock step before the parse began: a later change within that step
-// could leave the identity as it was. Version-control tools treat such racy stamps the same way.
-bool StampIsSettled(const struct stat& st, const timespec& parseBegan) {
-    return Nanoseconds(parseBegan) - Nanoseconds(st.st_mtim) > ClockStep(st);
-}
-
-// What a file looked like when it was read; the same identity means the same text.
-struct FileIdentity {
-    dev_t device;
-    ino_t inode;
-    off_t size;
-    long long mtimeSeconds;
-    long mtimeNanoseconds;
-
-    explicit FileIdentity(const struct stat& st)
-        : device(st.st_dev),
-          inode(st.st_ino),
-          size(st.st_size),
-          mtimeSeconds(st.st_mtim.tv_sec),
-          mtimeNanoseconds(st.st_mtim.tv_nsec) {}
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
 
 using ProfilePtr = std::shared_ptr<const ParsedProfile>;
 
@@ -87,32 +41,53 @@ struct PathHash {
     }
 };
 
+// Calls read with what a file holds, and with the shared parse when read takes it too (null
+// when there is no readable file).
+template <typename Read>
+auto Give(Read& read, const ProfilePtr& shared) {
+    const ParsedProfile& profile = shared != nullptr ? *shared : EmptyProfile();
+    if constexpr (std::is_invocable_v<Read, const ParsedProfile&, const ProfilePtr&>) {
+        return read(profile, shared);
+    } else {
+        return read(profile);
+    }
+}
+
 // Parsed files by path. Nobody changes parsed data once it is stored; a write stores a new parse
-// while readers of the old one finish with it.
+// while readers of the old one finish with it. While the kernel tells of a file's changes, what
+// is stored of it is read with no look at all until a notice comes; otherwise each read looks
+// (one stat), each turn of reads once.
 class ProfileCache {
 public:
     // Calls read with what the file holds (or with no keys when there is no readable file) and
     // returns its result. An unchanged file is read under the shared lock, with no copy made.
     template <typename Read>
     auto With(const char* path, Read read) {
+        std::uint64_t generation;
+        {
+            std::shared_lock guard(m_lock);
+            const auto cached = m_entries.find(std::string_view(path));
+            if (cached != m_entries.end() && cached->second.IsCurrent()) {
+                return Give(read, cached->second.profile);
+            }
+            generation = m_generation;
+        }
         ProfileReadTurn* const turn = ProfileReadTurn::Current();
         if (turn == nullptr) {
             return Look(path, read);
         }
-        std::uint64_t generation;
-        {
-            std::shared_lock guard(m_lock);
-            generation = m_generation;
-        }
         if (const ProfileReadTurn::Seen* seen = turn->Find(path, generation)) {
-            return read(seen->profile != nullptr ? *seen->profile : EmptyProfile());
+            return Give(read, seen->profile);
         }
-        ProfilePtr profile;
-        auto result = Look(path, [&](const ParsedProfile& found, const ProfilePtr& shared) {
-            profile = shared;
+        ProfileReadTurn::Seen seen{path, generation, nullptr, nullptr, std::nullopt};
+        auto result = Look(path, [&](const ParsedProfile& found, const ProfilePtr& shared,
+                                     FileWatch& watch, std::optional<std::uint64_t> changes) {
+            seen.profile = shared;
+            seen.watch = &watch;
+            seen.changes = changes;
             return read(found);
         });
-        turn->Remember({path, generation, std::move(profile)});
+        turn->Remember(std::move(seen));
         return result;
     }
 
@@ -123,39 +98,61 @@ public:
     }
 
 private:
-    // Looks at the file (one stat) and calls read with what it holds, and with the shared parse
-    // when read takes it too (null when there is no readable file).
+    struct Entry {
+        std::optional<FileIdentity> identity;  // none: no readable file
+        ProfilePtr profile;
+        FileWatch* watch;
+        // What the watch counted before the look that found the identity; none: not watched.
+        std::optional<std::uint64_t> changes;
+
+        bool IsCurrent() const { return changes && watch->Unchanged(*changes); }
+    };
+
+    // Looks at the file (one stat) and calls read with what it holds.
     template <typename Read>
     auto Look(const char* path, Read read) {
-        const auto give = [&read](const ParsedProfile& profile, const ProfilePtr& shared) {
-            if constexpr (std::is_invocable_v<Read, const ParsedProfile&, const ProfilePtr&>) {
-                return read(profile, shared);
+        const auto give = [&read](const ProfilePtr& shared, FileWatch& watch,
+                                  std::optional<std::uint64_t> changes) {
+            if constexpr (std::is_invocable_v<Read, const ParsedProfile&, const ProfilePtr&,
+                                              FileWatch&, std::optional<std::uint64_t>>) {
+                return read(shared != nullptr ? *shared : EmptyProfile(), shared, watch, changes);
             } else {
-                return read(profile);
+                return Give(read, shared);
             }
         };
-        g_looks.fetch_add(1, std::memory_order_relaxed);
-        struct stat st {};
-        if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
-            return give(EmptyProfile(), nullptr);
-        }
+        // Armed before the look: a change from here on comes as a notice.
+        FileWatch& watch = FileWatch::Of(path);
+        const std::optional<std::uint64_t> changes = watch.Arm();
         std::uint64_t generation;
         {
             std::shared_lock guard(m_lock);
-            const auto cached = m_entries.find(std::string_view(path));
-            if (cached != m_entries.end() && cached->second.identity == FileIdentity(st)) {
-                return give(*cached->second.profile, cached->second.profile);
-            }
             generation = m_generation;
         }
-        const ProfilePtr profile = Parse(path, generation);
-        return give(profile != nullptr ? *profile : EmptyProfile(), profile);
+        g_looks.fetch_add(1, std::memory_order_relaxed);
+        struct stat st {};
+        if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
+            if (changes) {
+                std::unique_lock guard(m_lock);
+                Store(path, generation, Entry{std::nullopt, nullptr, &watch, changes});
+            }
+            return give(nullptr, watch, changes);
+        }
+        {
+            std::shared_lock guard(m_lock);
+            const auto cached = m_entries.find(std::string_view(path));
+            if (cached != m_entries.end() && cached->second.identity == FileIdentity(st) &&
+                cached->second.changes == changes) {
+                return give(cached->second.profile, watch, changes);
+            }
+        }
+        const ProfilePtr profile = Parse(path, generation, watch, changes);
+        return give(profile, watch, changes);
     }
 
-    ProfilePtr Parse(const char* path, std::uint64_t generation) {
+    ProfilePtr Parse(const char* path, std::uint64_t generation, FileWatch& watch,
+                     std::optional<std::uint64_t> changes) {
         const FileDescriptor file(::open(path, kReadFlags));
-        timespec began{};
-        ::clock_gettime(CLOCK_REALTIME, &began);
+        const timespec began = ReadBegins();
         struct stat st {};
         // The identity is taken before reading: a change made while we read then shows as a
         // different file on the next read, never as this text under the new identity.
@@ -169,23 +166,22 @@ private:
         auto profile = std::make_shared<const ParsedProfile>(ParseProfile(text));
 
         std::unique_lock guard(m_lock);
-        // A write since we looked may have freed our file's inode for its own new file, which
-        // could then match our identity: store only what no write has overtaken.
-        if (generation != m_generation) {
-            return profile;
-        }
         if (StampIsSettled(st, began)) {
-            m_entries.insert_or_assign(std::string(path), Entry{FileIdentity(st), profile});
-        } else {
+            Store(path, generation, Entry{FileIdentity(st), profile, &watch, changes});
+        } else if (generation == m_generation) {
             m_entries.erase(std::string(path));
         }
         return profile;
     }
 
-    struct Entry {
-        FileIdentity identity;
-        ProfilePtr profile;
-    };
+    // Under the unique lock. A write since we looked may have freed our file's inode for its own
+    // new file, which could then match our identity: store only what no write has overtaken.
+    void Store(const char* path, std::uint64_t generation, Entry entry) {
+        if (generation == m_generation) {
+            m_entries.insert_or_assign(std::string(path), std::move(entry));
+        }
+    }
+
     std::shared_mutex m_lock;
     std::unordered_map<std::string, Entry, PathHash, std::equal_to<>> m_entries;
     std::uint64_t m_generation = 0;
@@ -235,7 +231,8 @@ const ProfileReadTurn::Seen* ProfileReadTurn::Find(std::string_view path,
                                                    std::uint64_t generation) const {
     for (const Seen& seen : m_seen) {
         if (seen.path == path) {
-            return seen.generation == generation ? &seen : nullptr;
+            const bool unchanged = !seen.changes || seen.watch->Unchanged(*seen.changes);
+            return seen.generation == generation && unchanged ? &seen : nullptr;
         }
     }
     return nullptr;
@@ -324,14 +321,6 @@ bool WriteProfileValue(const char* path, std::string_view section, std::string_v
         return true;
     }
     return Store(path, {std::move(edit)}, SystemFileOperations()) == 0;
-}
-
-ScopedProfileClockStep::ScopedProfileClockStep(long long nanoseconds) {
-    g_clockStep.store(nanoseconds);
-}
-
-ScopedProfileClockStep::~ScopedProfileClockStep() {
-    g_clockStep.store(kSystemClockStep);
 }
 
 std::uint64_t ProfileFileLooks() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Settings files in the Windows private-profile format, on disk. Safe from any thread; a read of
-// a file that has not changed since the last read costs one stat, not a parse; a write replaces
+// a file that has not changed since the last read costs no system call where the kernel tells
+// of the file's changes (system/file_watch.h), one stat where it cannot; a write replaces
 // the file atomically, so a reader sees the old file or the new one, never a torn one. Writes
 // from several processes are serialised by a lock file beside the file, held for the write
 // alone; readers take no lock.
@@ -15,6 +16,7 @@
 
 #include "system/profile_replace.h"
 
+class FileWatch;
 class ParsedProfile;
 
 // The value of section/key in the file at path; nothing when there is no readable file, or it
@@ -68,11 +70,13 @@ private:
     ProfileChange* m_pPrevious;
 };
 
-// While one of these lives, the calling thread looks at each file once (one stat): its reads take
-// what the first one found, so that a turn of reads (a timer's tick reading every selection)
-// costs one look however many keys it reads. A write of this process is seen at once; another
-// process's change at the next turn. Turns nest; a new one, and LookAgain, make the enclosing
-// ones look again, since an event loop may have run between their reads.
+// Where the kernel cannot tell of a file's changes: while one of these lives, the calling thread
+// looks at each such file once (one stat): its reads take what the first one found, so that a
+// turn of reads (a timer's tick reading every selection) costs one look however many keys it
+// reads. A write of this process is seen at once; another process's change at the next turn
+// (where the kernel tells of changes, at the next read after its notice). Turns nest; a new one,
+// and LookAgain, make the enclosing ones look again, since an event loop may have run between
+// their reads.
 class ProfileReadTurn {
 public:
     ProfileReadTurn();
@@ -89,6 +93,8 @@ public:
         std::string path;
         std::uint64_t generation;                      // of the process's writes, when looked
         std::shared_ptr<const ParsedProfile> profile;  // null: no readable file
+        const FileWatch* watch;                        // what tells of the file's changes
+        std::optional<std::uint64_t> changes;          // its count at the look; none: unwatched
     };
     const Seen* Find(std::string_view path, std::uint64_t generation) const;
     void Remember(Seen seen);

@@ -243,10 +243,15 @@ QFont DialogFont(const DialogTemplate& dialogTemplate) {
 }
 
 DialogBaseUnits BaseUnitsOf(const QFont& font) {
-    // The original platform's average: the alphabet's width over 52, rounded.
+    // The original platform's average: the alphabet's width over 52, rounded. Its letters'
+    // advances, as that platform measures text, with no kerning between them: also no shaping
+    // of a text, which would bring the whole shaping engine into memory for this alone.
     const QFontMetrics metrics(font);
-    const int alphabet = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    int alphabet = 0;
+    for (const QChar letter :
+         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) {
+        alphabet += metrics.horizontalAdvance(letter);
+    }
     return DialogBaseUnits{(alphabet / 26 + 1) / 2, metrics.height()};
 }
 

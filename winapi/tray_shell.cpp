@@ -198,6 +198,11 @@ BOOL Modify(Shell& shell, TrayIconKey key, const NOTIFYICONDATA& record) {
     if ((record.uFlags & NIF_TIP) != 0) {
         icon.look.tip = Tip(record);
     }
+    // No notification area shows it (none there, or no display at all): nothing to hold back
+    // and no wake-up for it; a tray that appears gets the latest look.
+    if (!icon.added) {
+        return TRUE;
+    }
     if (auto look = icon.throttle.Offer(icon.look, shell.clock.Now())) {
         shell.backend.Change(key, *look);
     }
@@ -301,8 +306,14 @@ void TrayHostChanged(bool available) {
     for (auto& [key, icon] : current->icons) {
         if (available && !icon.added) {
             icon.added = current->backend.Add(key, icon.look);
+            icon.throttle =
+                ChangeThrottle(current->backend.ChangePeriod(), icon.look, current->clock.Now());
         } else if (!available) {
             icon.added = false;
+            if (icon.wakeAt) {
+                current->clock.Cancel(key);
+                icon.wakeAt.reset();
+            }
         }
         if (std::find(windows.begin(), windows.end(), key.hWnd) == windows.end()) {
             windows.push_back(key.hWnd);

@@ -42,6 +42,7 @@
 #include "tests/support/process_events.h"
 #include "tests/support/qt_messages.h"
 #include "tests/support/recording_tray.h"
+#include "tests/support/settings_file.h"
 #include "winapi/message_box.h"
 #include "winapi/message_box_testing.h"
 #include "winapi/post_message.h"
@@ -107,7 +108,7 @@ private:
 class MainWindow : public testing::Test {
 protected:
     void SetUp() override {
-        unlink(AfxGetApp()->ProfilePath().c_str());
+        RemoveSettingsFile(AfxGetApp()->ProfilePath());
         SetProbeHost("127.0.0.1");
     }
 
@@ -355,7 +356,7 @@ TEST_F(MainWindow, ResultsRewriteTheirServicesLine) {
     PostMessage(m_dlg->GetSafeHwnd(), WM_PROBE_RESULT, kTagServiceCount, 1);
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return m_dlg->m_stHost.GetWindowText() == "Host: example.test"; }));
-    ASSERT_EQ(unlink(AfxGetApp()->ProfilePath().c_str()), 0);  // nothing stored: the default
+    RemoveSettingsFile(AfxGetApp()->ProfilePath());  // nothing stored: the default
     PostMessage(m_dlg->GetSafeHwnd(), WM_PROBE_RESULT, kTagServiceCount, 1);
     ASSERT_TRUE(
         ProcessEventsUntil([&] { return m_dlg->m_stHost.GetWindowText() == "Host: localhost"; }));
@@ -664,7 +665,7 @@ protected:
 // Results and Status commands go through the window's own dispatch, as posted messages would.
 TEST_P(StatusWindow, ShowsWhatTheResultsAndTheSelectionSay) {
     const StatusCase& c = GetParam();
-    unlink(AfxGetApp()->ProfilePath().c_str());
+    RemoveSettingsFile(AfxGetApp()->ProfilePath());
     CWinApp* app = AfxGetApp();
     app->WriteProfileInt(kSectionProperties, kKeyAutomatic, 0);
     if (c.storedHost != nullptr) {
@@ -791,7 +792,7 @@ TEST(MainWindowDefaults, TheWindows95FamilyDefaultsToManual) {
         {0x00000004, FALSE},  // Windows NT 4
         {0x00000000, FALSE},
     };
-    unlink(AfxGetApp()->ProfilePath().c_str());
+    RemoveSettingsFile(AfxGetApp()->ProfilePath());
     SocketsStarted sockets;
     for (const Case& c : cases) {
         ScopedVersion version(c.version);

@@ -25,6 +25,7 @@
 #include "tests/support/process_events.h"
 #include "tests/support/program_harness.h"
 #include "tests/support/session_bus.h"
+#include "tests/support/settings_file.h"
 #include "winapi/win_app.h"
 
 namespace {
@@ -57,7 +58,7 @@ protected:
     }
 
     void SetUp() override {
-        unlink(AfxGetApp()->ProfilePath().c_str());
+        RemoveSettingsFile(AfxGetApp()->ProfilePath());
         Profile(kSectionProperties, kKeyAutomatic, 0);
         AfxGetApp()->WriteProfileString(kSectionProperties, kKeyDefaultHost, "gateway.example.net");
         m_dlg = new CKeepAliveDlg(nullptr);

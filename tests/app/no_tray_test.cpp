@@ -21,6 +21,7 @@
 #include "tests/support/file_text.h"
 #include "tests/support/process_events.h"
 #include "tests/support/recording_tray.h"
+#include "tests/support/settings_file.h"
 #include "winapi/menu.h"
 #include "winapi/menu_testing.h"
 #include "winapi/win_app.h"
@@ -79,7 +80,7 @@ const std::vector<UINT> kWithTray = {SC_MOVE, SC_CLOSE, 0, IDM_ABOUTBOX, IDM_HIS
 class NoTray : public testing::Test {
 protected:
     void SetUp() override {
-        unlink(AfxGetApp()->ProfilePath().c_str());
+        RemoveSettingsFile(AfxGetApp()->ProfilePath());
         RecordedTray().Clear();
         RecordedTray().SetChangePeriod(0ns);
         for (const TagServiceInfo& service : kTagServices) {

@@ -21,6 +21,7 @@
 #include "tests/support/modal_driver.h"
 #include "tests/support/process_events.h"
 #include "tests/support/recording_tray.h"
+#include "tests/support/settings_file.h"
 #include "winapi/message_box.h"
 #include "winapi/message_box_testing.h"
 #include "winapi/modal_loop.h"
@@ -68,7 +69,7 @@ struct SchedulerState {
 class OptionsCommand : public testing::Test {
 protected:
     void SetUp() override {
-        unlink(AfxGetApp()->ProfilePath().c_str());
+        RemoveSettingsFile(AfxGetApp()->ProfilePath());
         std::map<std::string, std::uint16_t> ports;
         for (int i = 0; i < kTagServiceCount; ++i) {
             m_servers[i] = std::make_unique<LoopbackServer>(EchoPayload);

@@ -16,6 +16,7 @@
 #include "app/keepalive_app.h"
 #include "app/keepalive_dlg.h"
 #include "app/tray_icon.h"
+#include "app/tray_icon_testing.h"
 #include "probes/probe_messages.h"
 #include "res/resource.h"
 #include "services/tag_services.h"
@@ -23,6 +24,7 @@
 #include "tests/probes/probe_harness.h"
 #include "tests/support/process_events.h"
 #include "tests/support/recording_tray.h"
+#include "tests/support/settings_file.h"
 #include "winapi/menu.h"
 #include "winapi/menu_testing.h"
 #include "winapi/message_box.h"
@@ -81,7 +83,7 @@ private:
 class TrayIcon : public testing::Test {
 protected:
     void SetUp() override {
-        unlink(AfxGetApp()->ProfilePath().c_str());
+        RemoveSettingsFile(AfxGetApp()->ProfilePath());
         RecordedTray().Clear();
         RecordedTray().SetChangePeriod(0ns);
         // No probe runs unless a test asks for one: every service deselected.
@@ -210,7 +212,7 @@ TEST_F(TrayIcon, TooltipsNameTheHostAsStoredNowCutAt63) {
     m_dlg->StartService();
     for (const auto& c : cases) {
         if (c.host == nullptr) {
-            unlink(AfxGetApp()->ProfilePath().c_str());
+            RemoveSettingsFile(AfxGetApp()->ProfilePath());
         } else {
             Host(c.host);
         }
@@ -222,6 +224,33 @@ TEST_F(TrayIcon, TooltipsNameTheHostAsStoredNowCutAt63) {
     EXPECT_EQ(RecordedTray().Shown(Key())->tip,
               ("Tag service connected to " + host60).substr(0, 63));
     EXPECT_EQ(RecordedTray().Shown(Key())->tip.size(), 63u);
+}
+
+// Conversations switch the looks back and forth many times a pass: each look is composed once
+// and kept, and again only for a host its tooltip does not name yet.
+TEST_F(TrayIcon, ALookIsComposedOnceAndAgainOnlyForANewHost) {
+    Open(0);
+    m_dlg->StartService();
+    const std::uint64_t before = TrayLookCompositions();
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int conversation = 0; conversation < 3; ++conversation) {
+            m_dlg->OnProbeActivity(PROBE_SENDING, 0);
+            m_dlg->OnProbeActivity(PROBE_RECEIVING, 0);
+            m_dlg->OnProbeActivity(PROBE_RECEIVING, 0);
+        }
+        m_dlg->OnProbeResult(Echo, MAKELPARAM(1, 0));
+    }
+    EXPECT_EQ(TrayLookCompositions() - before, 3u) << "Sending, Receiving, Connected";
+    ExpectLook(kConnected, "after the passes");
+
+    Host("other.example");
+    m_dlg->OnProbeActivity(PROBE_SENDING, 0);
+    m_dlg->OnProbeActivity(PROBE_SENDING, 0);
+    ExpectLook({IDI_SENDING, "Sending data to other.example"}, "a new host");
+    EXPECT_EQ(TrayLookCompositions() - before, 4u);
+    m_dlg->StopService();
+    m_dlg->StartService();
+    ExpectLook(kRunning, "started again");
 }
 
 // Only a left press toggles; a double click (press, release, double click, release) toggles once.

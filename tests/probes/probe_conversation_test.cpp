@@ -15,6 +15,7 @@
 #include "tests/probes/probe_harness.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/per_service.h"
+#include "tests/support/settings_file.h"
 #include "winapi/string_table.h"
 #include "winapi/string_table_testing.h"
 #include "winapi/win_app.h"
@@ -334,7 +335,7 @@ TEST_F(ProbeTest, LooksUpAHostName) {
 }
 
 TEST_F(ProbeTest, WithNoHostStoredLooksUpTheDefaultHostLocalhost) {
-    ASSERT_EQ(unlink(AfxGetApp()->ProfilePath().c_str()), 0);
+    RemoveSettingsFile(AfxGetApp()->ProfilePath());
     CallRecorder calls;
     LoopbackServer server(Play({true, {std::string(kProbePayload)}, false}, calls));
     TestServices services({{"echo", server.Port()}});

@@ -146,6 +146,9 @@ void SetProbeHost(const char* host) {
 }
 
 int OpenDescriptorCount() {
+    // The kernel's notices of the settings file's changes come on one descriptor that lasts as
+    // long as the process, opened by its first read: read before counting, so it is no leak.
+    AfxGetApp()->GetProfileString(kSectionProperties, kKeyDefaultHost, "");
     DIR* dir = ::opendir("/proc/self/fd");
     if (dir == nullptr) {
         std::abort();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "settings/profile_keys.h"
+#include "tests/support/settings_file.h"
 #include "winapi/win_app.h"
 
 namespace {
@@ -19,8 +20,8 @@ using Keys = std::vector<std::pair<const char*, const char*>>;
 
 class HostHistoryTest : public testing::Test {
 protected:
-    void SetUp() override { std::filesystem::remove(AfxGetApp()->ProfilePath()); }
-    void TearDown() override { std::filesystem::remove(AfxGetApp()->ProfilePath()); }
+    void SetUp() override { RemoveSettingsFile(AfxGetApp()->ProfilePath()); }
+    void TearDown() override { RemoveSettingsFile(AfxGetApp()->ProfilePath()); }
 
     static void Store(const Keys& keys) {
         for (const auto& [key, value] : keys) {

@@ -26,6 +26,7 @@
 #include "tests/support/modal_driver.h"
 #include "tests/support/per_service.h"
 #include "tests/support/process_events.h"
+#include "tests/support/settings_file.h"
 #include "winapi/message_box.h"
 #include "winapi/message_box_testing.h"
 #include "winapi/version.h"
@@ -85,17 +86,17 @@ class OptionsSheet : public testing::Test {
 protected:
     void SetUp() override {
         // A main window that is stopped, so that nothing is probed; then no file at all.
-        unlink(Path().c_str());
+        RemoveSettingsFile(Path());
         AfxGetApp()->WriteProfileInt(kSectionProperties, kKeyAutomatic, 0);
         m_dlg = new CKeepAliveDlg(nullptr);
-        unlink(Path().c_str());
+        RemoveSettingsFile(Path());
     }
 
     void TearDown() override { m_dlg->OnExit(); }
 
     static const std::string& Path() { return AfxGetApp()->ProfilePath(); }
     static std::string File() { return ReadWholeFile(Path()); }
-    static void HandEdit(const std::string& text) { WriteWholeFile(Path(), text); }
+    static void HandEdit(const std::string& text) { HandEditSettingsFile(Path(), text); }
 
     // A value as the file holds it, or none.
     static std::optional<std::string> Stored(const char* section, const char* key) {

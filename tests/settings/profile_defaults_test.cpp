@@ -8,14 +8,15 @@
 #include "services/tag_services.h"
 #include "settings/profile_keys.h"
 #include "tests/support/per_service.h"
+#include "tests/support/settings_file.h"
 #include "winapi/win_app.h"
 
 namespace {
 
 class ProfileReaders : public testing::Test {
 protected:
-    void SetUp() override { std::filesystem::remove(AfxGetApp()->ProfilePath()); }
-    void TearDown() override { std::filesystem::remove(AfxGetApp()->ProfilePath()); }
+    void SetUp() override { RemoveSettingsFile(AfxGetApp()->ProfilePath()); }
+    void TearDown() override { RemoveSettingsFile(AfxGetApp()->ProfilePath()); }
 };
 
 TEST_F(ProfileReaders, ServiceKeysFollowTheTagServiceOrder) {

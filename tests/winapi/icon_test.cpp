@@ -6,10 +6,14 @@
 #include <QColor>
 #include <QIcon>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
+#include <cstdint>
+#include <iterator>
 #include <stdexcept>
 
 #include "res/resource.h"
+#include "system/icon_drawing_testing.h"
 #include "winapi/icon.h"
 
 namespace {
@@ -41,6 +45,27 @@ TEST(LoadIcon, EveryIconOfTheProgramLoadsOfferingTheUsualSizesOnce) {
         EXPECT_EQ(icon->availableSizes(), offered) << id;
         EXPECT_EQ(LoadIcon(id), icon) << "one handle per id";
     }
+}
+
+// A tray shows a look again and again: each look is drawn once at each size, then kept, however
+// it is asked for (a copy of the icon, a painter, a pixmap).
+TEST(LoadIcon, EachLookIsDrawnOnceAtEachSize) {
+    constexpr UINT kLooks[] = {IDI_NO_SERVICE, IDI_SENDING, IDI_RECEIVING,
+                               IDI_CONNECTED,  IDI_STOPPED, IDI_RUNNING};
+    constexpr int kSides[] = {22, 48};
+    const std::uint64_t before = IconPicturesDrawn();
+    for (int round = 0; round < 3; ++round) {
+        for (UINT id : kLooks) {
+            const QIcon copy = *LoadIcon(id);
+            for (int side : kSides) {
+                EXPECT_FALSE(copy.pixmap(side, side).isNull());
+                QImage target(side, side, QImage::Format_ARGB32_Premultiplied);
+                QPainter painter(&target);
+                LoadIcon(id)->paint(&painter, QRect(0, 0, side, side));
+            }
+        }
+    }
+    EXPECT_LE(IconPicturesDrawn() - before, std::size(kLooks) * std::size(kSides));
 }
 
 // At 32 by 32 every icon is its XPM picture, pixel for pixel.

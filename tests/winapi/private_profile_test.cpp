@@ -3,6 +3,8 @@
 // other processes' changes, racy stamps, the read turns, odd files in the file's place and writes
 // that fail.
 #include "winapi/private_profile.h"
+#include "system/file_stamp_testing.h"
+#include "system/file_watch_testing.h"
 #include "system/profile_file.h"
 #include "system/profile_file_testing.h"
 
@@ -144,7 +146,12 @@ void SetModified(const std::string& path, long long nanoseconds) {
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-TEST_F(ProfileFolder, AnUnchangedFileIsNotParsedAgain) {
+// Where the kernel cannot tell of a file's changes, the engine looks at the file (stat) itself.
+class ProfileLooks : public ProfileFolder {
+    const ScopedFileWatchUnavailable m_unwatched;
+};
+
+TEST_F(ProfileLooks, AnUnchangedFileIsNotParsedAgain) {
     WriteWholeFile(Path(), "[S]\nk=1\n");
     const long long anHourAgo = Now() - 3600 * kSecond + 1;
     SetModified(Path(), anHourAgo);
@@ -166,11 +173,11 @@ struct RacyStamp {
     friend void PrintTo(const RacyStamp& c, std::ostream* os) { *os << c.name; }
 };
 
-class ProfileRacyStamp : public ProfileFolder, public testing::WithParamInterface<RacyStamp> {};
+class ProfileRacyStamp : public ProfileLooks, public testing::WithParamInterface<RacyStamp> {};
 
 TEST_P(ProfileRacyStamp, ParseOfARecentlyChangedFileIsNotTrusted) {
     const RacyStamp& c = GetParam();
-    const ScopedProfileClockStep step(c.clockStep);
+    const ScopedFileClockStep step(c.clockStep);
     long long stamp = Now() - c.age;
     stamp = c.wholeSeconds ? stamp - stamp % kSecond : stamp | 1;
     WriteWholeFile(Path(), "[S]\nk=1\n");
@@ -195,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ProfileFolder, OwnWriteIsSeenEvenWhenTheNewFileHasTheOldOnesIdentity) {
     // Every parse trusted, so only the write itself can tell the cache.
-    const ScopedProfileClockStep step(0);
+    const ScopedFileClockStep step(0);
     ASSERT_TRUE(WritePrivateProfileString("S", "k", "a", Path().c_str()));
     EXPECT_EQ(Read("S", "k", "", Path()), "a");
     struct stat cached {};
@@ -222,10 +229,10 @@ TEST_F(ProfileFolder, OwnWriteIsSeenEvenWhenTheNewFileHasTheOldOnesIdentity) {
 }
 
 // A turn of reads (a timer's tick, a dispatched message) looks at the file once.
-class ProfileTurn : public ProfileFolder {
+class ProfileTurn : public ProfileLooks {
 protected:
     void SetUp() override {
-        ProfileFolder::SetUp();
+        ProfileLooks::SetUp();
         WriteWholeFile(Path(), "[A]\nk1=1\nk2=2\nk3=3\nk4=4\nk5=5\nk6=6\n");
         SetModified(Path(), Now() - 3600 * kSecond);
     }
@@ -261,7 +268,7 @@ TEST_F(ProfileTurn, ReadsOfOneTurnLookOnceAndAChangeByAnotherProcessIsSeenAtTheN
 }
 
 TEST_F(ProfileTurn, ARacyStampIsParsedOnceATurnAndNotTrustedByTheNext) {
-    const ScopedProfileClockStep step(10 * kSecond);
+    const ScopedFileClockStep step(10 * kSecond);
     const long long stamp = (Now() - 5 * kSecond) | 1;
     SetModified(Path(), stamp);
     {

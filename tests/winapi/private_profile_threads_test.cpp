@@ -8,13 +8,14 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/settings_file.h"
 #include "winapi/win_app.h"
 
 namespace {
 
 TEST(PrivateProfileThreads, ReadersSeeTheOldValueOrTheNewOneNeverATornFile) {
     CWinApp* app = AfxGetApp();
-    std::filesystem::remove(app->ProfilePath());
+    RemoveSettingsFile(app->ProfilePath());
     const char* const values[] = {"old.example", "new.example.org", "abcdefghijk"};
     ASSERT_TRUE(app->WriteProfileString("Properties", "Default Host", values[0]));
     ASSERT_TRUE(app->WriteProfileInt("Properties", "Interval", 60));

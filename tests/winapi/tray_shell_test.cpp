@@ -160,6 +160,26 @@ TEST_F(TrayShell, AnAddWithNoNotificationAreaFailsButTheIconStays) {
     EXPECT_EQ(Call(NIM_DELETE, 0, nullptr, ""), TRUE);
 }
 
+// Where no notification area shows the icon (a desktop without one, no display at all), looks
+// that change at every conversation hold nothing back and wake nothing up.
+TEST_F(TrayShell, WithNoNotificationAreaChangesWakeNothingUp) {
+    RecordedTray().SetChangePeriod(200ms);
+    RecordedTray().SetAvailable(false);
+    ASSERT_EQ(Call(NIM_ADD, kAll, kIconA, "first"), FALSE);
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(Call(NIM_MODIFY, kAll, i % 2 == 0 ? kIconB : kIconA, "changing"));
+        EXPECT_FALSE(m_clock.Waking()) << "change " << i;
+    }
+    RecordedTray().ChangeHost(true);
+    ASSERT_TRUE(RecordedTray().Shown(Key()));
+    EXPECT_EQ(RecordedTray().Shown(Key())->icon, kIconA) << "the latest look";
+    ASSERT_TRUE(Call(NIM_MODIFY, kAll, kIconB, "then"));
+    EXPECT_EQ(RecordedTray().Shown(Key())->icon, kIconA) << "held: the tray has just shown one";
+    EXPECT_TRUE(m_clock.Waking());
+    RecordedTray().ChangeHost(false);
+    EXPECT_FALSE(m_clock.Waking()) << "a tray that went takes no held look";
+}
+
 // A tray that appears gets each icon it lacks, in its latest look, once; every icon's window
 // hears of each change of the notification area.
 TEST_F(TrayShell, ATrayThatAppearsGetsTheIconsItLacksAndTheirWindowsAreTold) {

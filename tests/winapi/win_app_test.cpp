@@ -2,6 +2,7 @@
 // The application object: the current one, its title, and its profile: where it is, when it is
 // made and how values are stored.
 #include "winapi/win_app.h"
+#include "tests/support/settings_file.h"
 #include "winapi/string_table_testing.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +53,8 @@ private:
 
 class WinApp : public testing::Test {
 protected:
-    void SetUp() override { fs::remove(AfxGetApp()->ProfilePath()); }
-    void TearDown() override { fs::remove(AfxGetApp()->ProfilePath()); }
+    void SetUp() override { RemoveSettingsFile(AfxGetApp()->ProfilePath()); }
+    void TearDown() override { RemoveSettingsFile(AfxGetApp()->ProfilePath()); }
 };
 
 TEST_F(WinApp, AnAppPutInPlaceIsCurrentUntilItGoes) {

@@ -12,14 +12,20 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "system/file_watch_testing.h"
 #include "system/profile_file_testing.h"
 #include "tests/support/file_text.h"
 #include "tests/support/process_events.h"
@@ -208,6 +214,7 @@ private:
 };
 
 TEST(PostMessageToWindow, AMessageLooksAtTheSettingsFileOnceAndTheNextSeesAChange) {
+    const ScopedFileWatchUnavailable unwatched;
     std::string folder = (std::filesystem::temp_directory_path() / "tethrin-wnd-XXXXXX").string();
     ASSERT_NE(mkdtemp(folder.data()), nullptr);
     const std::string path = folder + "/tethrin.INI";
@@ -225,6 +232,7 @@ TEST(PostMessageToWindow, AMessageLooksAtTheSettingsFileOnceAndTheNextSeesAChang
 }
 
 TEST(PostMessageToWindow, ABurstOfMessagesLooksAtTheSettingsFileOnce) {
+    const ScopedFileWatchUnavailable unwatched;
     std::string folder = (std::filesystem::temp_directory_path() / "tethrin-wnd-XXXXXX").string();
     ASSERT_NE(mkdtemp(folder.data()), nullptr);
     const std::string path = folder + "/tethrin.INI";
@@ -241,6 +249,57 @@ TEST(PostMessageToWindow, ABurstOfMessagesLooksAtTheSettingsFileOnce) {
         looks += taken;
     }
     EXPECT_EQ(looks, 1u);
+}
+
+// A handler that runs a loop of its own (a modal dialog), in which another process replaces the
+// settings file and, once the kernel has told of it, a message comes that reads them again.
+class ModalProfileReadingWnd : public ProfileReadingWnd {
+public:
+    ModalProfileReadingWnd(std::string folder, std::string path)
+        : ProfileReadingWnd(path), m_folder(std::move(folder)), m_path(std::move(path)) {}
+    bool noticed = false;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        ProfileReadingWnd::WindowProc(message, wParam, lParam);
+        if (message == WM_TEST && wParam == 1) {
+            QTimer::singleShot(0, [this] { ChangeAndPost(); });
+            ProcessEventsUntil([&] { return reads.size() >= 2; });
+        }
+        return 0;
+    }
+
+private:
+    void ChangeAndPost() {
+        const std::uint64_t notices = FileNoticesTaken(m_path);
+        const std::string command =
+            "printf '[A]\\nk1=10\\nk2=2\\nk3=3\\nk4=4\\nk5=5\\nk6=6\\n' > '" + m_folder +
+            "/new' && mv '" + m_folder + "/new' '" + m_path + "'";
+        noticed = std::system(command.c_str()) == 0 &&
+                  WaitForFileNotice(m_path, notices, std::chrono::seconds(30));
+        PostMessage(GetSafeHwnd(), WM_TEST, 2, 0);
+    }
+
+    std::string m_folder;
+    std::string m_path;
+};
+
+TEST(PostMessageToWindow, AChangeWhileAModalLoopRunsIsSeenThereAfterItsNotice) {
+    std::string folder = (std::filesystem::temp_directory_path() / "tethrin-wnd-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/tethrin.INI";
+    WriteWholeFile(path, "[A]\nk1=1\nk2=2\nk3=3\nk4=4\nk5=5\nk6=6\n");
+    const timespec old{::time(nullptr) - 3600, 0};
+    const timespec times[2] = {old, old};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    ModalProfileReadingWnd wnd(folder, path);
+    ASSERT_TRUE(PostMessage(wnd.GetSafeHwnd(), WM_TEST, 1, 0));
+    const bool done = ProcessEventsUntil([&] { return wnd.reads.size() >= 2; });
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(wnd.noticed);
+    EXPECT_EQ(wnd.reads[0].first, 21u);
+    EXPECT_EQ(wnd.reads[1].first, 30u);
 }
 
 // Qt's pool would start a thread per core for a large picture, each kept or waking 30 s later to
