@@ -14,7 +14,7 @@ upstream=${version%-*}
 epoch=$(dpkg-parsechangelog -STimestamp)
 tree=$out/tethrin-$upstream
 
-rm -rf "$tree" "$out"/tethrin_"$upstream"[.-]*
+rm -rf "$tree" "$out/tethrin_$upstream".orig.tar.* "$out/tethrin_$version"{.dsc,.debian.tar.*,_source.*}
 mkdir -p "$tree"
 git ls-files -z --cached --others --exclude-standard \
   | while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done \
