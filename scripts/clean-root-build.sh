@@ -6,7 +6,7 @@
 # that root, and `tethrin --version` and `tethrin --check` run there, the check against an echo
 # and a discard service on the loopback interface of a network namespace of its own.
 # Needs root, debootstrap, iproute2 and python3, and the Debian mirror (DEBIAN_MIRROR, or the
-# system's own). Usage: clean-root-build.sh [work-dir]
+# system's own). Usage: clean-root-build.sh [work-dir [jobs]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$(id -u)" -ne 0 ]; then
@@ -14,6 +14,7 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 work=$(realpath -m "${1:-build-clean-root}")
+jobs=${2:-$(nproc)}
 root=$work/root
 mirror=${DEBIAN_MIRROR:-$(sed -n 's|^URIs: *\(\S*/debian\)$|\1|p' /etc/apt/sources.list.d/debian.sources \
   2>/dev/null | head -1)}
@@ -27,7 +28,7 @@ unmount_root() {
 }
 unmount_root
 trap unmount_root EXIT
-rm -rf "$work"
+rm -rf --one-file-system "$work"
 mkdir -p "$work"
 
 echo "== debootstrap --variant=minbase bookworm from $mirror"
@@ -54,7 +55,7 @@ inside sh -c 'cd /build && dpkg-source -x tethrin_*.dsc tethrin >/dev/null'
 echo "$(chroot "$root" dpkg-query -W | wc -l) packages in the root"
 
 echo "== dpkg-buildpackage -us -uc in the root"
-inside sh -c "cd /build/tethrin && dpkg-buildpackage -us -uc -j$(nproc)" >"$work/build.log" 2>&1 \
+inside sh -c "cd /build/tethrin && dpkg-buildpackage -us -uc -j$jobs" >"$work/build.log" 2>&1 \
   || { tail -40 "$work/build.log"; exit 1; }
 sed -n '/Start.*_test$/p;/tests passed/p;/^dpkg-deb: building/p' "$work/build.log"
 

@@ -54,7 +54,7 @@ tail -1 build-fuzz/fuzz.log
 # Minutes each and root's: only when asked.
 if [ "${TETHRIN_RELEASE_CHECKS:-0}" = 1 ]; then
   echo "== the source package built in a clean Debian 12 root"
-  scripts/clean-root-build.sh build-clean-root
+  scripts/clean-root-build.sh build-clean-root "$jobs"
   echo "== two builds, the same bytes"
   scripts/reproducible-build.sh build-reproducible "$jobs"
 fi
