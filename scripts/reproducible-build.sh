@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The same bytes from two builds: two clones of the repository's HEAD (what is committed, not
 # the checkout's changes) in different paths, built one after the other by scripts/package.sh,
-# the first with umask 022 and the second with umask 002, give identical .deb files. When they
-# differ, diffoscope says how (or, without it, the packages' control fields, their listings and
-# the files whose bytes differ). Usage: reproducible-build.sh [work-dir [jobs]]
+# the first with umask 022 on UTC's clock and the second with umask 002 on a clock 14 hours
+# ahead (another date for most of the day), give identical .deb files. When they differ,
+# diffoscope says how (or, without it, the packages' control fields, their listings and the
+# files whose bytes differ). Usage: reproducible-build.sh [work-dir [jobs]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$(realpath -m "${1:-build-reproducible}")
@@ -13,13 +14,13 @@ rm -rf "$work"
 first=$work/first/tethrin
 second=$work/the/second/checkout/of/tethrin
 
-build() {  # checkout umask
-  echo "== $(date -u +%T) cloning and building in $1 with umask $2"
-  (umask "$2" && git clone -q --no-local . "$1" && cd "$1" \
+build() {  # checkout umask time-zone
+  echo "== $(TZ=$3 date +'%F %T %Z') cloning and building in $1 with umask $2"
+  (umask "$2" && export TZ=$3 && git clone -q --no-local . "$1" && cd "$1" \
     && scripts/package.sh "$1.out" "$jobs" >"$1.log" 2>&1) || { tail -30 "$1.log"; exit 1; }
 }
-build "$first" 022
-build "$second" 002
+build "$first" 022 UTC
+build "$second" 002 Pacific/Kiritimati
 
 differ=0
 diff <(cd "$first.out" && ls ./*.deb) <(cd "$second.out" && ls ./*.deb) || differ=1
