@@ -15,6 +15,8 @@ run: build
 test: deps
 	@scripts/test.sh
 
-# A Debian package of the program in build-package/, its dependencies computed from the binary.
-package: deps
+# The Debian source and binary packages in build-package/, built through debian/ with only the
+# build's own packages installed.
+package:
+	@scripts/deps.sh build
 	@scripts/package.sh build-package

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` puts where, by the GNU folder names: the program, its desktop entry and
 # AppStream metadata, its icon in the hicolor theme, its manual page, its help page with what
-# else is in res/help/, its translations, and its copyright and news.
+# else is in res/help/, its translations, and its news. The Debian package (debian/) adds its
+# copyright and changelog.
 include(GNUInstallDirs)
 
 set(TETHRIN_ICON_SIZES 16 22 24 32 48 64 128 256)
@@ -31,10 +32,9 @@ add_custom_command(OUTPUT ${icon_files}
 install(FILES res/icons/jack.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME tethrin.svg)
 
-# Manual page, Debian changelog and the news for users, compressed as Debian wants them (best,
-# no time stamp).
+# Manual page and the news for users, compressed as Debian wants them (best, no time stamp).
 set(compressed)
-foreach(source_path res/desktop/tethrin.1 res/desktop/changelog.Debian NEWS)
+foreach(source_path res/desktop/tethrin.1 NEWS)
   get_filename_component(source ${source_path} NAME)
   configure_file(${source_path} ${staged}/${source} @ONLY)
   add_custom_command(OUTPUT ${staged}/${source}.gz
@@ -43,8 +43,7 @@ foreach(source_path res/desktop/tethrin.1 res/desktop/changelog.Debian NEWS)
   list(APPEND compressed ${staged}/${source}.gz)
 endforeach()
 install(FILES ${staged}/tethrin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${staged}/changelog.Debian.gz ${staged}/NEWS.gz res/desktop/copyright
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${staged}/NEWS.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 add_custom_target(tethrin_install_files ALL DEPENDS ${icon_files} ${compressed})
 
 # The help page and its pictures, whatever res/help/ holds, in the program's data folder: the

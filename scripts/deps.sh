@@ -1,14 +1,30 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs what building and testing Tethrin needs on Debian, or says what to run.
+# Installs what Tethrin needs on Debian, or says what to run: `deps.sh build` what building its
+# package needs (debian/control's Build-Depends, less those only its check needs, and the
+# package tools), `deps.sh test` (the default) that and what building and running the tests
+# needs.
 set -euo pipefail
+cd "$(dirname "$0")/.."
+set=${1:-test}
+case $set in
+  build | test) ;;
+  *) echo "Usage: deps.sh [build|test]" >&2; exit 2 ;;
+esac
 
-packages=(
-  g++ make cmake ninja-build pkg-config
-  qt6-base-dev
-  # Translations: lupdate and lrelease with their CMake functions, Qt's own translations for its
-  # standard texts, and the C library's locales for the translation test to generate.
-  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n locales
+# The names in Build-Depends, without versions, architectures, alternatives or the entries that
+# only the check of a package build needs (<!nocheck>), which `make test` runs on its own.
+build_depends() {
+  sed -n '/^Build-Depends:/,/^[A-Z]/{/^Build-Depends:/s/^[^:]*://;/^[A-Z#]/!p}' debian/control \
+    | tr ',' '\n' | grep -v '<!nocheck>' | sed 's/[|([<].*//; s/ //g; s/^debhelper-compat$/debhelper/' \
+    | grep .
+}
+mapfile -t packages < <(echo build-essential; build_depends)
+
+[ "$set" = build ] || packages+=(
+  # Translations: Qt's own translations for its standard texts, and the C library's locales for
+  # the translation test to generate.
+  qt6-translations-l10n locales
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   netbase util-linux
@@ -17,13 +33,15 @@ packages=(
   # The desktop tests and tray benchmarks: an X server, an XEmbed tray host, input and
   # screenshots, a private session bus, Xlib for the harness, and one font for Qt to draw text.
   xvfb trayer xdotool imagemagick dbus-daemon libx11-dev fonts-dejavu-core
-  # A window manager, for windows minimised and closed as on a desktop; the X events that
-  # tell of a tray host coming and going, and whether the program's X connection has broken.
-  openbox libxcb1-dev
-  # Icons drawn at any size from their SVG forms; a read-only mount for the autostart test.
-  qt6-svg-dev mount
-  # The install and package tests: validators, the package tools, file types and manual pages.
-  desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db
+  # A window manager, for windows minimised and closed as on a desktop.
+  openbox
+  # A read-only mount for the autostart test.
+  mount
+  # The install and package tests: validators, the package checker, file types and manual pages.
+  desktop-file-utils appstream lintian file man-db
+  # The release's checks (scripts/clean-root-build.sh, scripts/reproducible-build.sh): a clean
+  # Debian root, and what differs between two builds.
+  debootstrap diffoscope-minimal
   # hardening-check, on the packaged binary.
   devscripts
   # The desktop tests on Wayland: a headless compositor and Qt's Wayland platform plugin.

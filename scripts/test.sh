@@ -3,7 +3,9 @@
 # The whole suite: formatting, layering, plain build, the program built in Release by GCC and by
 # Clang, ASan+UBSan build, ThreadSanitizer on the threaded tests, and a bounded fuzzing run of the
 # profile parser. Warnings are errors in all of them. Stops at the first failure.
-# JOBS (default the number of cores) sets the parallel jobs of the builds and of ctest.
+# JOBS (default the number of cores) sets the parallel jobs of the builds and of ctest;
+# TETHRIN_RELEASE_CHECKS=1 adds the release's checks: the clean-root build and the two builds
+# that must give the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
@@ -48,5 +50,13 @@ build-fuzz/fuzz/profile_parser_fuzz -max_total_time=20 -rss_limit_mb=1024 -artif
   build-fuzz/corpus fuzz/corpus/profile >/dev/null 2>build-fuzz/fuzz.log \
   || { tail -50 build-fuzz/fuzz.log; exit 1; }
 tail -1 build-fuzz/fuzz.log
+
+# Minutes each and root's: only when asked.
+if [ "${TETHRIN_RELEASE_CHECKS:-0}" = 1 ]; then
+  echo "== the source package built in a clean Debian 12 root"
+  scripts/clean-root-build.sh build-clean-root "$jobs"
+  echo "== two builds, the same bytes"
+  scripts/reproducible-build.sh build-reproducible "$jobs"
+fi
 
 echo "== all tests passed"

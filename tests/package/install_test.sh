@@ -52,8 +52,8 @@ file -b "$root/usr/share/icons/hicolor/scalable/apps/tethrin.svg" | grep -q "SVG
   || fail "the scalable icon is not an SVG"
 man --warnings -l "$root/usr/share/man/man1/tethrin.1.gz" 2>&1 >/dev/null | grep . \
   && fail "the manual page has mistakes"
-for section in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT FILES 'EXIT STATUS' 'REPORTING BUGS' \
-               'SEE ALSO'; do
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT FILES 'EXIT STATUS' AUTHOR \
+               'REPORTING BUGS' COPYRIGHT 'SEE ALSO'; do
   zgrep -qx "\.SH \"\?$section\"\?" "$root/usr/share/man/man1/tethrin.1.gz" \
     || fail "the manual page has no $section section"
 done
