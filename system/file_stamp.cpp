@@ -39,7 +39,21 @@ timespec ReadBegins() {
 }
 
 bool StampIsSettled(const struct stat& st, const timespec& readBegan) {
-    return Nanoseconds(readBegan) - Nanoseconds(st.st_mtim) > ClockStep(st);
+    // In whole seconds first: a stamp far from the clock (a file from 1901, a clock set wrong)
+    // is plainly before or after the read, and its distance in nanoseconds would not fit.
+    long long seconds = 0;
+    if (__builtin_sub_overflow(static_cast<long long>(readBegan.tv_sec),
+                               static_cast<long long>(st.st_mtim.tv_sec), &seconds)) {
+        return readBegan.tv_sec > st.st_mtim.tv_sec;
+    }
+    const long long step = ClockStep(st);
+    if (seconds > step / kNanosecondsPerSecond + 1) {
+        return true;
+    }
+    if (seconds < 0) {
+        return false;
+    }
+    return seconds * kNanosecondsPerSecond + (readBegan.tv_nsec - st.st_mtim.tv_nsec) > step;
 }
 
 ScopedFileClockStep::ScopedFileClockStep(long long nanoseconds) {
