@@ -229,15 +229,7 @@ int KeptHistory::WriteMinutes(const std::optional<MinuteRow>& changed, WallClock
         }
         it = gone ? m_pieces.erase(it) : std::next(it);
     }
-    if (!m_takenOver) {
-        return 0;
-    }
-    bool gone = false;
-    const int error = m_takenOver->Drop(m_history, m_names, now, keptAside, gone);
-    if (gone) {
-        m_takenOver.reset();
-    }
-    return error;
+    return 0;
 }
 
 KeptHistory::Trouble KeptHistory::WriteTurn(WallClock::time_point now) {
@@ -268,6 +260,19 @@ KeptHistory::Trouble KeptHistory::WriteTurn(WallClock::time_point now) {
         }
         m_unwritten[r].reset();
         trouble.wrote = trouble.wrote || changed.has_value();
+    }
+    // The minutes' file of before goes once every row of it is written to the others. Until it
+    // can, its trouble is said, but what is written stays written.
+    if (m_takenOver) {
+        bool gone = false;
+        const int error = m_takenOver->Drop(m_history, m_names, now, trouble.keptAside, gone);
+        if (gone) {
+            m_takenOver.reset();
+        }
+        if (error != 0) {
+            trouble.writeError = error;
+            trouble.wrote = false;
+        }
     }
     return trouble;
 }

@@ -61,6 +61,8 @@ private:
     // On the reader's thread.
     void ReadFiles(WallClock::time_point now);
     Trouble WriteTurn(WallClock::time_point now);
+    // The minutes' hourly files: each with rows from `changed` on brought up to date, made when
+    // missing; those past the minutes' span removed. 0 or the errno.
     int WriteMinutes(const std::optional<MinuteRow>& changed, WallClock::time_point now,
                      std::string& keptAside);
     std::string PieceName(MinuteNumber start) const;

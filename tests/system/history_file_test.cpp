@@ -441,6 +441,20 @@ TEST_F(HistoryFile, AForeignFileThatCannotBePutAsideIsLeftAlone) {
     EXPECT_EQ(trouble.readError, EROFS);
     EXPECT_EQ(writeError, EROFS) << "the folder is writable again, the file still not ours";
     EXPECT_EQ(ReadWholeFile(m_path), foreign);
+    // The history goes on beside it, added to and never rewritten for it.
+    struct stat before {};
+    ASSERT_EQ(::stat(Noon().c_str(), &before), 0);
+    kept.history().Add(0, kNoon + minutes(5), true, 0, microseconds(1000));
+    EXPECT_EQ(kept.AtPass(kNoon + minutes(6), kKeep).writeError, EROFS);
+    struct stat after {};
+    ASSERT_EQ(::stat(Noon().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(ReadWholeFile(Noon()), std::string(kHistoryHeader) +
+                                         "\n2027-01-01T12:00:00Z,echo,2,0,1.500,2.000,2.500,0\n"
+                                         "2027-01-01T12:00:00Z,ftp,1,1,,,,10061\n"
+                                         "2027-01-01T12:01:00Z,echo,1,0,12.345,12.345,12.345,0\n"
+                                         "2027-01-01T12:05:00Z,echo,1,0,1.000,1.000,1.000,0\n");
+    EXPECT_EQ(ReadWholeFile(m_path), foreign);
 }
 
 TEST_F(HistoryFile, KeptOffNothingIsReadOrWrittenAndKeepIsAskedOnlyWhenAMinuteEnds) {
