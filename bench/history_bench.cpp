@@ -51,7 +51,11 @@ public:
         }
         return bytes;
     }
+    // Makes `other` hold these files and no others.
     void CopyTo(const Folder& other) const {
+        for (const auto& entry : fs::directory_iterator(other.m_path)) {
+            fs::remove(entry.path());
+        }
         for (const auto& entry : fs::directory_iterator(m_path)) {
             fs::copy_file(entry.path(), other.m_path / entry.path().filename(),
                           fs::copy_options::overwrite_existing);
