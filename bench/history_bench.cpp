@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The history at its fullest: six services probed every minute, for 30 days in the minute-only
 // file the program kept until now, and for 2 years kept by the program itself (written as it
-// goes, a pass an hour). Its files' sizes (the largest they reach and at the end), the heap the
-// history holds against its rows' own size, reading the files back at start (and taking the
-// 30-day file over) against only splitting the same text into lines, a day's consolidation
-// against writing the same bytes plainly, and an ended minute's append.
+// goes, a pass an hour, a pass a minute over the last days). Its files' sizes (the largest they
+// reach at any moment of those days, and at the end), the heap the history holds against its
+// rows' own size, reading the files back at start (and taking the 30-day file over) against only
+// splitting the same text into lines, a consolidation against writing the hours' file plainly,
+// and an ended minute's append.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -50,7 +51,11 @@ public:
         }
         return bytes;
     }
+    // Makes `other` hold these files and no others.
     void CopyTo(const Folder& other) const {
+        for (const auto& entry : fs::directory_iterator(other.m_path)) {
+            fs::remove(entry.path());
+        }
         for (const auto& entry : fs::directory_iterator(m_path)) {
             fs::copy_file(entry.path(), other.m_path / entry.path().filename(),
                           fs::copy_options::overwrite_existing);
@@ -74,11 +79,12 @@ const Folder& TwoYears(std::uintmax_t* largest = nullptr) {
 }
 
 std::string AllText(const Folder& folder) {
+    const fs::path path = fs::path(folder.File()).parent_path();
     std::string text;
-    for (const char* name : {"history-days.csv", "history-hours.csv", "history.csv"}) {
-        text += ReadWholeFile((fs::path(folder.File()).parent_path() / name).string());
+    for (const char* name : {"history-days.csv", "history-hours.csv"}) {
+        text += ReadWholeFile((path / name).string());
     }
-    return text;
+    return text + MinuteFilesText(path.string());
 }
 
 double MiB(std::uintmax_t bytes) {
@@ -90,14 +96,22 @@ void Sizes() {
     const Folder& twoYears = TwoYears(&largest);
     std::printf("two years of six services, a conversation a minute each\n");
     std::printf(
-        "  files together   %6.2f MiB at the end, at most %6.2f MiB over the last 3 days "
-        "(target <= 2 MB = 1.91 MiB)\n",
-        MiB(twoYears.Bytes()), MiB(largest));
-    for (const char* name : {"history.csv", "history-hours.csv", "history-days.csv"}) {
-        const fs::path file = fs::path(twoYears.File()).parent_path() / name;
-        const std::string text = ReadWholeFile(file.string());
-        std::printf("    %-18s %6.2f MiB, %6ld rows\n", name, MiB(text.size()),
+        "  files together   %6.2f MiB at the end, at most %6.2f MiB = %.3f MB at any moment of "
+        "the last 3 days (target <= 2 MB)\n",
+        MiB(twoYears.Bytes()), MiB(largest), static_cast<double>(largest) / 1e6);
+    const fs::path folder = fs::path(twoYears.File()).parent_path();
+    std::size_t hourFiles = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        hourFiles += entry.path().filename().string().starts_with("history-minutes-") ? 1 : 0;
+    }
+    const auto print = [](const std::string& name, const std::string& text) {
+        std::printf("    %-26s %6.2f MiB, %6ld rows\n", name.c_str(), MiB(text.size()),
                     static_cast<long>(std::count(text.begin(), text.end(), '\n') - 1));
+    };
+    print("history-minutes-*.csv (" + std::to_string(hourFiles) + ")",
+          MinuteFilesText(folder.string()));
+    for (const char* name : {"history-hours.csv", "history-days.csv"}) {
+        print(name, ReadWholeFile((folder / name).string()));
     }
     const std::size_t before = mallinfo2().uordblks;
     {
@@ -167,9 +181,10 @@ void BM_SplitThirtyDaysIntoLines(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitThirtyDaysIntoLines)->Unit(benchmark::kMillisecond);
 
-// A consolidation: the pass that finds the minutes' file a day past its span, with two years
-// kept (the minutes rewritten, hours appended) and at the take-over of the 30-day file (its
-// minutes rewritten, 28 days of hours appended). The files are put back between turns.
+// A consolidation: the pass a day after the last, with two years kept (a day of hours appended,
+// the hours' and days' files trimmed, the minutes' files of 24 hours removed) and at the
+// take-over of the 30-day file (48 hours of minutes files written, 28 days of hours appended, the
+// old file removed). The files are put back between turns.
 void Consolidation(benchmark::State& state, const Folder& source, WallClock::time_point at) {
     const Folder folder;
     for (auto _ : state) {
@@ -196,9 +211,11 @@ void BM_TakeOverThirtyDays(benchmark::State& state) {
 }
 BENCHMARK(BM_TakeOverThirtyDays)->Unit(benchmark::kMillisecond);
 
-// The reference: the minutes' file of two years written plainly (open, write, fsync, close).
-void BM_PlainWriteOfTheMinutesFile(benchmark::State& state) {
-    const std::string text = ReadWholeFile(TwoYears().File());
+// The reference: the hours' file of two years, which a consolidation trims, written plainly
+// (open, write, fsync, close).
+void BM_PlainWriteOfTheHoursFile(benchmark::State& state) {
+    const std::string text =
+        ReadWholeFile((fs::path(TwoYears().File()).parent_path() / "history-hours.csv").string());
     const Folder folder;
     for (auto _ : state) {
         const int fd = ::open(folder.File().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -207,7 +224,7 @@ void BM_PlainWriteOfTheMinutesFile(benchmark::State& state) {
         ::close(fd);
     }
 }
-BENCHMARK(BM_PlainWriteOfTheMinutesFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWriteOfTheHoursFile)->Unit(benchmark::kMillisecond);
 
 // A minute's end at a pass, six services: one append to the full files.
 void BM_AppendAMinuteOfSix(benchmark::State& state) {

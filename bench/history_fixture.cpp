@@ -26,17 +26,17 @@ std::uintmax_t Bytes(const std::string& folder) {
     return bytes;
 }
 
-// Every conversation of the span into the history, a pass at the end of every hour.
+// Every conversation of the span into the history, a pass at the end of every `step`.
 void Keep(KeptHistory& kept, WallClock::time_point from, WallClock::time_point to,
-          std::uintmax_t* largest, const std::string& folder) {
-    using std::chrono::hours;
-    for (WallClock::time_point hour = from; hour < to; hour += hours(1)) {
-        const MinuteNumber first = MinuteOf(hour);
-        for (const MinuteRow& row : MinutesOfSix(first, first + 60)) {
+          std::chrono::minutes step, std::uintmax_t* largest, const std::string& folder) {
+    for (WallClock::time_point at = from; at < to; at += step) {
+        const MinuteNumber first = MinuteOf(at);
+        for (const MinuteRow& row :
+             MinutesOfSix(first, first + static_cast<MinuteNumber>(step.count()))) {
             kept.history().Add(row.service, MinuteStart(row.minute), row.failures == 0, 10060,
                                std::chrono::microseconds(row.averageUs));
         }
-        kept.AtPass(hour + hours(1), [] { return true; });
+        kept.AtPass(at + step, [] { return true; });
         if (largest != nullptr) {
             *largest = std::max(*largest, Bytes(folder));
         }
@@ -84,8 +84,11 @@ std::uintmax_t KeepTwoYears(const std::string& folder, WallClock::time_point now
     kept.Start(now - days(730), true);
     kept.FinishReading();
     std::uintmax_t largest = 0;
-    Keep(kept, now - days(730), now - days(3), nullptr, folder);
-    Keep(kept, now - days(3), now, &largest, folder);
+    using std::chrono::hours;
+    using std::chrono::minutes;
+    Keep(kept, now - days(730), now - days(3), hours(1), nullptr, folder);
+    // The last days as the program keeps them, a pass a minute: every moment's size is seen.
+    Keep(kept, now - days(3), now, minutes(1), &largest, folder);
     kept.AtExit(true);
     return largest;
 }

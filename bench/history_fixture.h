@@ -20,5 +20,6 @@ std::vector<MinuteRow> MinutesOfSix(MinuteNumber first, MinuteNumber end);
 std::string ThirtyDayMinuteFile(WallClock::time_point now);
 
 // Writes two years before `now` into `folder` as the program keeps them, written as it goes with
-// a pass an hour; returns the most the files together took over the last three days.
+// a pass an hour, and a pass a minute over the last three days; returns the most the files
+// together took after any pass of those days.
 std::uintmax_t KeepTwoYears(const std::string& folder, WallClock::time_point now);

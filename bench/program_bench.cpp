@@ -45,6 +45,7 @@
 #include "bench/whole_program.h"
 #include "services/tag_services.h"
 #include "tests/support/desktop_session.h"
+#include "tests/support/file_text.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/program_harness.h"
 
@@ -356,13 +357,10 @@ void SixServices(const std::string& path, int rounds, int passes) {
         kInterval, Median(handedUs), program / Median(handedUs));
 }
 
-// The rows of the history file the program keeps in that folder (its HOME).
+// The minute rows of the history the program keeps in that folder (its HOME).
 long HistoryRows(const std::string& home) {
-    std::ifstream file(home + "/.local/state/tethrin/history.csv");
-    long lines = 0;
-    for (std::string line; std::getline(file, line);) {
-        ++lines;
-    }
+    const std::string text = MinuteFilesText(home + "/.local/state/tethrin");
+    const auto lines = static_cast<long>(std::count(text.begin(), text.end(), '\n'));
     return lines > 0 ? lines - 1 : -1;  // the header is no row; -1: no file
 }
 

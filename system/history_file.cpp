@@ -1,14 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/history_file.h"
 
+#include <dirent.h>
 #include <malloc.h>
 
+#include <algorithm>
+#include <ctime>
+#include <memory>
+#include <set>
 #include <system_error>
 
 namespace {
 
 constexpr std::array<HistoryResolution, 3> kCoarseFirst = {
     HistoryResolution::Days, HistoryResolution::Hours, HistoryResolution::Minutes};
+// Each minutes' file holds an hour: it goes as soon as the hours take that hour over.
+constexpr MinuteNumber kPieceMinutes = 60;
+constexpr const char* kPieceStamp = "%Y%m%dT%HZ";
+constexpr std::size_t kPieceStampLength = 12;
+
+MinuteNumber PieceOf(MinuteNumber minute) {
+    return minute - minute % kPieceMinutes;
+}
 
 // "history.csv" for "history-hours.csv".
 std::string Beside(const std::string& path, const char* part) {
@@ -39,9 +52,9 @@ struct KeptHistory::Read {
 KeptHistory::KeptHistory(std::string path, std::vector<std::string_view> names)
     : m_names(std::move(names)),
       m_history(static_cast<int>(m_names.size())),
-      m_files{HistoryPartFile(Beside(path, "-days"), HistoryResolution::Days),
-              HistoryPartFile(Beside(path, "-hours"), HistoryResolution::Hours),
-              HistoryPartFile(path, HistoryResolution::Minutes)} {}
+      m_path(std::move(path)),
+      m_files{HistoryPartFile(Beside(m_path, "-days"), HistoryResolution::Days),
+              HistoryPartFile(Beside(m_path, "-hours"), HistoryResolution::Hours)} {}
 
 KeptHistory::~KeptHistory() {
     if (m_reader.joinable()) {
@@ -66,21 +79,90 @@ void KeptHistory::Start(WallClock::time_point now, bool keep, std::function<void
     }
 }
 
+std::string KeptHistory::PieceName(MinuteNumber start) const {
+    const std::time_t seconds = static_cast<std::time_t>(start) * 60;
+    std::tm utc{};
+    ::gmtime_r(&seconds, &utc);
+    char stamp[kPieceStampLength + 1];
+    std::strftime(stamp, sizeof stamp, kPieceStamp, &utc);
+    return Beside(m_path, (std::string("-minutes-") + stamp).c_str());
+}
+
+std::vector<MinuteNumber> KeptHistory::PiecesFound() const {
+    std::vector<MinuteNumber> found;
+    const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(FolderOf(m_path).c_str()),
+                                                     ::closedir);
+    if (!folder) {
+        return found;
+    }
+    // Only names exactly as this program makes them: a piece kept aside is none.
+    const std::string any = PieceName(0);
+    const std::string prefix = any.substr(any.rfind('/') + 1, any.size() - any.rfind('/') - 1);
+    const std::size_t stampAt = prefix.find("-minutes-") + 9;
+    while (const dirent* entry = ::readdir(folder.get())) {
+        const std::string_view name = entry->d_name;
+        if (name.size() != prefix.size() || name.substr(0, stampAt) != prefix.substr(0, stampAt) ||
+            name.substr(stampAt + kPieceStampLength) !=
+                prefix.substr(stampAt + kPieceStampLength)) {
+            continue;
+        }
+        std::tm utc{};
+        const std::string stamp(name.substr(stampAt, kPieceStampLength));
+        const char* end = ::strptime(stamp.c_str(), kPieceStamp, &utc);
+        const std::time_t seconds = ::timegm(&utc);
+        if (end == nullptr || *end != '\0' || seconds < 0) {
+            continue;
+        }
+        const auto start = static_cast<MinuteNumber>(seconds / 60);
+        if (PieceName(start).ends_with(name)) {
+            found.push_back(start);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 void KeptHistory::ReadFiles(WallClock::time_point now) {
     LinkHistory& history = m_read->history;
     history.Consolidate(MinuteOf(now));
-    MinuteNumber countedBefore = 0;
-    for (std::size_t i = 0; i < m_files.size(); ++i) {
-        HistoryPartFile::Reading reading;
-        countedBefore = m_files[i].Read(history, m_names, countedBefore, now, reading);
-        // What was read is in the file; what it made coarser is not in the coarser file.
-        history.TakeEarliestChange(m_files[i].resolution());
+    const auto note = [this](const HistoryPartFile::Reading& reading) {
         if (!reading.keptAside.empty()) {
             m_read->trouble.keptAside = reading.keptAside;
         }
         if (reading.error != 0) {
             m_read->trouble.readError = reading.error;
         }
+    };
+    MinuteNumber countedBefore = 0;
+    for (HistoryPartFile& file : m_files) {
+        HistoryPartFile::Reading reading;
+        countedBefore = file.Read(history, m_names, countedBefore, now, reading);
+        // What was read is in the file; what it made coarser is not in the coarser file.
+        history.TakeEarliestChange(file.resolution());
+        note(reading);
+    }
+    std::set<MinuteNumber> held;
+    for (const MinuteNumber start : PiecesFound()) {
+        HistoryPartFile piece(PieceName(start), HistoryResolution::Minutes, start,
+                              start + kPieceMinutes, HistorySideFile(m_path));
+        HistoryPartFile::Reading reading;
+        piece.Read(history, m_names, countedBefore, now, reading);
+        note(reading);
+        if (reading.found && reading.keptAside.empty()) {
+            m_pieces.emplace(start, std::move(piece));
+            held.insert(start);
+        }
+    }
+    history.TakeEarliestChange(HistoryResolution::Minutes);
+    // The minutes' file of before: its rows are not yet where they now belong, but for those of
+    // an hour whose file was written before it could go.
+    HistoryPartFile before(m_path, HistoryResolution::Minutes);
+    HistoryPartFile::Reading reading;
+    before.Read(history, m_names, countedBefore, now, reading,
+                [&held](MinuteNumber minute) { return held.contains(PieceOf(minute)); });
+    note(reading);
+    if (reading.found && reading.keptAside.empty()) {
+        m_takenOver.emplace(std::move(before));
     }
     for (const HistoryResolution resolution : kCoarseFirst) {
         m_read->unwritten[static_cast<std::size_t>(resolution)] =
@@ -116,25 +198,61 @@ KeptHistory::Trouble KeptHistory::FinishReading() {
     return trouble;
 }
 
+int KeptHistory::WriteMinutes(const std::optional<MinuteRow>& changed, WallClock::time_point now,
+                              std::string& keptAside) {
+    if (changed) {
+        // A file for every hour with minutes from the earliest change on.
+        const std::deque<MinuteRow>& rows = m_history.Rows(HistoryResolution::Minutes);
+        const auto before = [](const MinuteRow& row, MinuteNumber minute) {
+            return row.minute < minute;
+        };
+        for (auto it = std::lower_bound(rows.begin(), rows.end(), changed->minute, before);
+             it != rows.end();) {
+            const MinuteNumber start = PieceOf(it->minute);
+            m_pieces.try_emplace(start, PieceName(start), HistoryResolution::Minutes, start,
+                                 start + kPieceMinutes, HistorySideFile(m_path));
+            it = std::lower_bound(it, rows.end(), start + kPieceMinutes, before);
+        }
+    }
+    const MinuteNumber kept = m_history.KeptFrom(HistoryResolution::Minutes);
+    for (auto it = m_pieces.begin(); it != m_pieces.end();) {
+        std::string aside;
+        bool gone = false;
+        const int error = it->second.to() <= kept
+                              ? it->second.Drop(m_history, m_names, now, aside, gone)
+                              : it->second.Write(m_history, m_names, changed, now, aside);
+        if (!aside.empty()) {
+            keptAside = aside;
+        }
+        if (error != 0) {
+            return error;
+        }
+        it = gone ? m_pieces.erase(it) : std::next(it);
+    }
+    return 0;
+}
+
 KeptHistory::Trouble KeptHistory::WriteTurn(WallClock::time_point now) {
     Trouble trouble;
-    for (std::size_t i = 0; i < m_files.size(); ++i) {
-        const auto resolution = m_files[i].resolution();
+    for (std::size_t i = 0; i < kCoarseFirst.size(); ++i) {
+        const auto resolution = kCoarseFirst[i];
         const auto r = static_cast<std::size_t>(resolution);
         const std::optional<MinuteRow> changed =
             EarlierOf(m_unwritten[r], m_history.TakeEarliestChange(resolution));
         std::string keptAside;
-        const int error = m_files[i].Write(m_history, m_names, changed, now, keptAside);
+        const int error = i < m_files.size()
+                              ? m_files[i].Write(m_history, m_names, changed, now, keptAside)
+                              : WriteMinutes(changed, now, keptAside);
         if (!keptAside.empty()) {
             trouble.keptAside = keptAside;
         }
         if (error != 0) {
             // Coarser first: a finer file gives up no row before the coarser one holds it.
             m_unwritten[r] = changed;
-            for (std::size_t j = i + 1; j < m_files.size(); ++j) {
-                const auto s = static_cast<std::size_t>(m_files[j].resolution());
-                m_unwritten[s] = EarlierOf(m_unwritten[s],
-                                           m_history.TakeEarliestChange(m_files[j].resolution()));
+            for (std::size_t j = i + 1; j < kCoarseFirst.size(); ++j) {
+                const auto s = static_cast<std::size_t>(kCoarseFirst[j]);
+                m_unwritten[s] =
+                    EarlierOf(m_unwritten[s], m_history.TakeEarliestChange(kCoarseFirst[j]));
             }
             trouble.writeError = error;
             trouble.wrote = false;
@@ -142,6 +260,19 @@ KeptHistory::Trouble KeptHistory::WriteTurn(WallClock::time_point now) {
         }
         m_unwritten[r].reset();
         trouble.wrote = trouble.wrote || changed.has_value();
+    }
+    // The minutes' file of before goes once every row of it is written to the others. Until it
+    // can, its trouble is said, but what is written stays written.
+    if (m_takenOver) {
+        bool gone = false;
+        const int error = m_takenOver->Drop(m_history, m_names, now, trouble.keptAside, gone);
+        if (gone) {
+            m_takenOver.reset();
+        }
+        if (error != 0) {
+            trouble.writeError = error;
+            trouble.wrote = false;
+        }
     }
     return trouble;
 }

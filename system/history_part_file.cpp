@@ -51,13 +51,6 @@ std::string KeepAside(const std::string& path, WallClock::time_point now) {
     return {};
 }
 
-// "history-hours.csv" for "history-hours-skipped.txt": the bad lines a rewrite took out.
-std::string SideFile(const std::string& path) {
-    const std::size_t dot = path.rfind('.');
-    return (dot == std::string::npos || dot < path.rfind('/') + 1 ? path : path.substr(0, dot)) +
-           "-skipped.txt";
-}
-
 // The first line of an open file, up to a header's length and a little more.
 std::string FirstLine(int fd) {
     std::string line(512, '\0');
@@ -86,13 +79,15 @@ off_t EndOfWholeLines(int fd, off_t size) {
 }
 
 // The rows of a resolution with the lines kept as they are, by time; a whole file's text.
-std::string Text(const std::string& header, const std::deque<MinuteRow>& rows,
+template <typename Rows>
+std::string Text(const std::string& header, const Rows& rows,
                  const std::vector<std::pair<MinuteNumber, std::string>>& unknown,
                  ServiceNames names) {
     std::string text = header;
     text += '\n';
     auto kept = unknown.begin();
-    for (const MinuteRow& row : rows) {
+    for (auto it = rows.first; it != rows.second; ++it) {
+        const MinuteRow& row = *it;
         for (; kept != unknown.end() && kept->first < row.minute; ++kept) {
             text.append(kept->second).append("\n");
         }
@@ -110,10 +105,34 @@ MinuteRow LaterOf(const std::optional<MinuteRow>& a, const MinuteRow& b) {
 
 }  // namespace
 
-HistoryPartFile::HistoryPartFile(std::string path, HistoryResolution resolution)
-    : m_path(std::move(path)), m_resolution(resolution), m_header(HistoryHeader(resolution)) {}
+// "history-hours.csv" for "history-hours-skipped.txt": the bad lines a rewrite took out.
+std::string HistorySideFile(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    return (dot == std::string::npos || dot < path.rfind('/') + 1 ? path : path.substr(0, dot)) +
+           "-skipped.txt";
+}
+
+HistoryPartFile::HistoryPartFile(std::string path, HistoryResolution resolution, MinuteNumber from,
+                                 MinuteNumber to, std::string side)
+    : m_path(std::move(path)),
+      m_side(side.empty() ? HistorySideFile(m_path) : std::move(side)),
+      m_resolution(resolution),
+      m_from(from),
+      m_to(to),
+      m_header(HistoryHeader(resolution)) {}
+
+std::pair<std::deque<MinuteRow>::const_iterator, std::deque<MinuteRow>::const_iterator>
+HistoryPartFile::OwnRows(const LinkHistory& history) const {
+    const std::deque<MinuteRow>& rows = history.Rows(m_resolution);
+    const auto before = [](const MinuteRow& row, MinuteNumber minute) {
+        return row.minute < minute;
+    };
+    const auto first = std::lower_bound(rows.begin(), rows.end(), m_from, before);
+    return {first, std::lower_bound(first, rows.end(), m_to, before)};
+}
 
 void HistoryPartFile::Forget() {
+    m_holdsRows = false;
     m_last.reset();
     m_oldest.reset();
     m_header = HistoryHeader(m_resolution);
@@ -123,7 +142,7 @@ void HistoryPartFile::Forget() {
 
 MinuteNumber HistoryPartFile::Read(LinkHistory& history, ServiceNames names,
                                    MinuteNumber countedBefore, WallClock::time_point now,
-                                   Reading& reading) {
+                                   Reading& reading, const HeldElsewhere& elsewhere) {
     Forget();
     m_notOurs = 0;
     MinuteNumber countedUntil = countedBefore;
@@ -135,6 +154,7 @@ MinuteNumber HistoryPartFile::Read(LinkHistory& history, ServiceNames names,
             reading.error = errno == ENOENT ? 0 : errno;
             return countedUntil;
         }
+        reading.found = true;
         std::vector<MinuteRow> batch;
         const auto line = [&](std::string_view text, bool first) {
             if (first) {
@@ -144,14 +164,19 @@ MinuteNumber HistoryPartFile::Read(LinkHistory& history, ServiceNames names,
                 }
                 return;
             }
-            const HistoryLineReading read = ReadHistoryLine(text, names, m_resolution);
+            HistoryLineReading read = ReadHistoryLine(text, names, m_resolution);
             const MinuteNumber minute = read.row.minute;
+            if (read.kind != HistoryLineReading::Kind::Bad && (minute < m_from || minute >= m_to)) {
+                // In the wrong file: its rows are written elsewhere.
+                read.kind = HistoryLineReading::Kind::Bad;
+            }
             switch (read.kind) {
                 case HistoryLineReading::Kind::Row:
+                    m_holdsRows = true;
                     m_oldest = std::min(m_oldest.value_or(minute), minute);
                     m_last = LaterOf(m_last, read.row);
                     countedUntil = std::max(countedUntil, minute + length);
-                    if (minute >= countedBefore) {
+                    if (minute >= countedBefore && !(elsewhere && elsewhere(minute))) {
                         batch.push_back(read.row);
                     }
                     break;
@@ -237,7 +262,7 @@ int HistoryPartFile::Write(const LinkHistory& history, ServiceNames names,
         return m_notOurs;
     }
     const bool trimDue = m_oldest && *m_oldest + kDayMinutes < history.KeptFrom(m_resolution);
-    if (!changedFrom && !trimDue) {
+    if ((!changedFrom || changedFrom->minute >= m_to) && !trimDue) {
         return 0;
     }
     if (trimDue || (m_last && !Earlier(*m_last, *changedFrom))) {
@@ -248,7 +273,7 @@ int HistoryPartFile::Write(const LinkHistory& history, ServiceNames names,
 
 int HistoryPartFile::Append(const LinkHistory& history, ServiceNames names, std::string& keptAside,
                             WallClock::time_point now) {
-    const std::deque<MinuteRow>& rows = history.Rows(m_resolution);
+    const auto rows = OwnRows(history);
     if (!MakeFolders(FolderOf(m_path), 0700)) {
         return errno;
     }
@@ -269,9 +294,9 @@ int HistoryPartFile::Append(const LinkHistory& history, ServiceNames names, std:
         // Made again (removed while the program ran): all that it should hold.
         text = Text(m_header, rows, m_unknown, names);
     } else {
-        for (auto it = m_last ? std::upper_bound(rows.begin(), rows.end(), *m_last, Earlier)
-                              : rows.begin();
-             it != rows.end(); ++it) {
+        for (auto it = m_last ? std::upper_bound(rows.first, rows.second, *m_last, Earlier)
+                              : rows.first;
+             it != rows.second; ++it) {
             text += HistoryLine(*it, names);
         }
     }
@@ -316,37 +341,76 @@ int HistoryPartFile::Rewrite(const LinkHistory& history, ServiceNames names, std
     if (const int error = CheckOurs(keptAside, now); error != 0) {
         return error;
     }
-    if (!m_skipped.empty()) {
-        const std::string side = SideFile(m_path);
-        const FileDescriptor file =
-            OpenFollowingOwnLinks(side, O_WRONLY | O_CREAT | O_APPEND, 0600);
-        struct stat st {};
-        if (!file.valid() || ::fstat(file.get(), &st) != 0) {
-            return errno;
-        }
-        if (st.st_size == 0) {
-            GiveToFoldersOwner(file.get(), FolderOf(side));
-        }
-        std::string text;
-        for (const std::string& line : m_skipped) {
-            text.append(line).append("\n");
-        }
-        if (!WriteAll(file.get(), text)) {
-            const int error = errno;
-            [[maybe_unused]] const int cut = ::ftruncate(file.get(), st.st_size);
-            return error;
-        }
-        m_skipped.clear();
+    if (const int error = MoveSkippedAside(); error != 0) {
+        return error;
     }
     // Lines of a later program's go when even days of their time are no longer kept.
     const MinuteNumber end = history.KeptFrom(HistoryResolution::Days);
     std::erase_if(m_unknown, [end](const auto& line) { return line.first < end; });
-    const int error = ReplaceFileWith(
-        m_path, [&] { return Text(m_header, history.Rows(m_resolution), m_unknown, names); });
+    const int error =
+        ReplaceFileWith(m_path, [&] { return Text(m_header, OwnRows(history), m_unknown, names); });
     if (error == 0) {
         NoteRowsWritten(history, true);
     }
     return error;
+}
+
+int HistoryPartFile::MoveSkippedAside() {
+    if (m_skipped.empty()) {
+        return 0;
+    }
+    const std::string& side = m_side;
+    const FileDescriptor file = OpenFollowingOwnLinks(side, O_WRONLY | O_CREAT | O_APPEND, 0600);
+    struct stat st {};
+    if (!file.valid() || ::fstat(file.get(), &st) != 0) {
+        return errno;
+    }
+    if (st.st_size == 0) {
+        GiveToFoldersOwner(file.get(), FolderOf(side));
+    }
+    std::string text;
+    for (const std::string& line : m_skipped) {
+        text.append(line).append("\n");
+    }
+    if (!WriteAll(file.get(), text)) {
+        const int error = errno;
+        [[maybe_unused]] const int cut = ::ftruncate(file.get(), st.st_size);
+        return error;
+    }
+    m_skipped.clear();
+    return 0;
+}
+
+int HistoryPartFile::Drop(const LinkHistory& history, ServiceNames names, WallClock::time_point now,
+                          std::string& keptAside, bool& gone) {
+    gone = false;
+    if (m_notOurs != 0) {
+        return m_notOurs;
+    }
+    // Its rows are kept elsewhere now: it is never to hold any again.
+    m_to = m_from;
+    const std::size_t unknown = m_unknown.size();
+    const MinuteNumber end = history.KeptFrom(HistoryResolution::Days);
+    std::erase_if(m_unknown, [end](const auto& line) { return line.first < end; });
+    if (!m_unknown.empty()) {
+        // Rewritten only when that takes something out.
+        return m_holdsRows || m_unknown.size() != unknown || !m_skipped.empty()
+                   ? Rewrite(history, names, keptAside, now)
+                   : 0;
+    }
+    if (const int error = CheckOurs(keptAside, now); error != 0) {
+        return error;
+    }
+    if (const int error = MoveSkippedAside(); error != 0) {
+        return error;
+    }
+    // Removing the name never follows a link: a link in its place goes, not what it points to.
+    if (::unlink(m_path.c_str()) != 0 && errno != ENOENT) {
+        return errno;
+    }
+    Forget();
+    gone = true;
+    return 0;
 }
 
 int HistoryPartFile::CheckOurs(std::string& keptAside, WallClock::time_point now) {
@@ -368,8 +432,9 @@ int HistoryPartFile::CheckOurs(std::string& keptAside, WallClock::time_point now
 }
 
 void HistoryPartFile::NoteRowsWritten(const LinkHistory& history, bool whole) {
-    const std::deque<MinuteRow>& rows = history.Rows(m_resolution);
+    const auto [first, end] = OwnRows(history);
     if (whole) {
+        m_holdsRows = false;
         m_last.reset();
         m_oldest.reset();
         if (!m_unknown.empty()) {
@@ -377,11 +442,12 @@ void HistoryPartFile::NoteRowsWritten(const LinkHistory& history, bool whole) {
             m_last = MinuteRow{.minute = m_unknown.back().first, .service = 0xff};
         }
     }
-    if (rows.empty()) {
+    if (first == end) {
         return;
     }
+    m_holdsRows = true;
     if (whole || !m_oldest) {
-        m_oldest = std::min(m_oldest.value_or(rows.front().minute), rows.front().minute);
+        m_oldest = std::min(m_oldest.value_or(first->minute), first->minute);
     }
-    m_last = LaterOf(m_last, rows.back());
+    m_last = LaterOf(m_last, *std::prev(end));
 }

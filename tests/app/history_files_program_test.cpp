@@ -95,7 +95,9 @@ protected:
         m_home = pattern;
         m_state = m_home + "/.local/state/tethrin";
         fs::create_directories(m_state);
-        m_path = m_state + "/history.csv";
+        // The fake clock stays in this hour for a minute of the test's: the hour's minutes file
+        // is the one written all through.
+        m_path = m_state + "/history-minutes-20270101T12Z.csv";
         m_clock = m_home + "/clock";
         WriteWholeFile(m_clock, "@2027-01-01 12:00:00 x60\n");
         WriteWholeFile(m_home + "/tethrin.INI",
@@ -128,11 +130,11 @@ protected:
                            }});
     }
 
-    // Until the minutes' file holds `count` rows; each pass, a second, ends a fake minute of six.
+    // Until the minutes' files hold `count` rows; each pass, a second, ends a fake minute of six.
     bool WaitForRows(std::size_t count) const {
         for (const auto end = std::chrono::steady_clock::now() + kEventLimit;
              std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(20ms)) {
-            const std::string text = ReadWholeFile(m_path);
+            const std::string text = MinuteFilesText(m_state);
             if (!text.empty() && text.back() == '\n' &&
                 static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) > count) {
                 return true;
@@ -160,7 +162,7 @@ protected:
         m_program->Signal(SIGTERM);
         EXPECT_TRUE(m_program->WaitForExit(kEventLimit).has_value());
         const std::size_t after = m_echo->Finished(0).size();
-        const unsigned long inFile = CheckedEchoTotal(RowsOf(ReadWholeFile(m_path)));
+        const unsigned long inFile = CheckedEchoTotal(RowsOf(MinuteFilesText(m_state)));
         EXPECT_GE(inFile + 1, before);
         EXPECT_LE(inFile, after);
     }
@@ -217,7 +219,7 @@ TEST_F(HistoryFilesProgram, AFullDiskLosesNoRowAndCutsNoneShort) {
     ASSERT_TRUE(m_program->WaitForStandardError("cannot write the history", kEventLimit));
     WaitForPasses(3);
     EXPECT_EQ(Said("cannot write the history"), 1u);
-    CheckedEchoTotal(RowsOf(ReadWholeFile(m_path)));
+    CheckedEchoTotal(RowsOf(MinuteFilesText(m_state)));
 
     fs::remove(m_state + "/filler");
     ASSERT_TRUE(m_program->WaitForStandardError("is written to", kEventLimit));
@@ -228,7 +230,7 @@ TEST_F(HistoryFilesProgram, AFullDiskLosesNoRowAndCutsNoneShort) {
 TEST_F(HistoryFilesProgram, TheClockSetBackWritesNoMinuteTwice) {
     Start();
     ASSERT_TRUE(WaitForRows(24)) << m_program->StandardError();
-    const std::size_t before = RowsOf(ReadWholeFile(m_path)).size();
+    const std::size_t before = RowsOf(MinuteFilesText(m_state)).size();
     WriteWholeFile(m_clock, "@2027-01-01 11:57:00 x60\n");
     // Three minutes back, then on past where it was.
     ASSERT_TRUE(WaitForRows(before + 18)) << m_program->StandardError();

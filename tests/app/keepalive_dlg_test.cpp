@@ -366,12 +366,12 @@ TEST_F(MainWindow, ResultsRewriteTheirServicesLine) {
 // Each result's time reaches its line's tooltip, and its minute the history file at the exit
 // unless the settings say not to keep one.
 TEST_F(MainWindow, AResultsTimeIsInItsLinesTooltipAndItsMinuteInTheHistoryFile) {
-    const std::string path = std::string(std::getenv("XDG_STATE_HOME")) + "/tethrin/history.csv";
+    const std::string folder = std::string(std::getenv("XDG_STATE_HOME")) + "/tethrin";
     const QRegularExpression tip(
         QStringLiteral("^Last [0-9.]+ ms · average [0-9.]+ ms · 0 of 1 failed in the last hour$"));
     Serve();
     for (const int keep : {1, 0}) {
-        std::filesystem::remove(path);
+        std::filesystem::remove_all(folder);
         Profile(kSectionHistory, kKeyKeep, keep);
         Open();
         ASSERT_TRUE(ProcessEventsUntil(
@@ -410,7 +410,7 @@ TEST_F(MainWindow, AResultsTimeIsInItsLinesTooltipAndItsMinuteInTheHistoryFile) 
         EXPECT_TRUE(QToolTip::isVisible());
         EXPECT_EQ(QToolTip::text(), shown);
         Exit();
-        const std::string text = ReadWholeFile(path);
+        const std::string text = MinuteFilesText(folder);
         if (keep == 0) {
             EXPECT_EQ(text, "");
             continue;

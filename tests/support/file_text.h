@@ -13,3 +13,6 @@ void WriteWholeFile(const std::string& path, const std::string& text);
 // with; the clock's epoch when the file cannot be read. A program's own moment, however late the
 // test comes to look.
 std::chrono::steady_clock::time_point LastWritten(const std::string& path);
+// The history's hourly minutes' files in a folder as one file: their header once, then their
+// rows by time. Empty when there is none.
+std::string MinuteFilesText(const std::string& folder);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The history's files: what a spreadsheet's CSV reader makes of them, what a restart reads back,
-// the take-over of a minute-only file, what is consolidated and when a file is rewritten, lines
-// it does not understand, and a file that is no history kept aside for a new one.
+// the take-over of a minute-only file, the minutes' hourly files removed whole, what is
+// consolidated and when a file is rewritten, lines it does not understand, and a file that is no
+// history kept aside for a new one.
 #include "system/history_file.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 #include "system/file_descriptor.h"
 #include "tests/support/file_text.h"
@@ -30,6 +32,16 @@ const std::vector<std::string_view> kNames = {"echo",   "discard", "ftp",
                                               "telnet", "smtp",    "daytime"};
 const WallClock::time_point kNoon = sys_days(year(2027) / 1 / 1) + hours(12);
 constexpr auto kKeep = [] { return true; };
+
+// All of a service's conversations and failures the history keeps.
+HistoryPeriod SpanTotals(KeptHistory& kept, int service) {
+    HistoryPeriod total;
+    for (const HistoryPeriod& period : kept.history().Periods(
+             service, 0, std::numeric_limits<MinuteNumber>::max(), HistoryResolution::Days)) {
+        total = Combined(total, period);
+    }
+    return total;
+}
 
 class HistoryFile : public testing::Test {
 protected:
@@ -54,6 +66,8 @@ protected:
     }
 
     std::string Hours() const { return (m_folder / "history-hours.csv").string(); }
+    // The minutes' file of 2027-01-01's noon hour.
+    std::string Noon() const { return (m_folder / "history-minutes-20270101T12Z.csv").string(); }
     std::string Days() const { return (m_folder / "history-days.csv").string(); }
 
     std::vector<fs::path> FilesBeside() const {
@@ -99,7 +113,7 @@ TEST_F(HistoryFile, APlainCsvReaderReadsEveryRowAndField) {
         "        print('|'.join(row[k] for k in r.fieldnames))\n";
     const std::string scriptPath = (m_folder / "read.py").string();
     WriteWholeFile(scriptPath, script);
-    EXPECT_EQ(OutputOf("python3 " + scriptPath + " " + m_path),
+    EXPECT_EQ(OutputOf("python3 " + scriptPath + " " + Noon()),
               "minute,service,conversations,failures,min_ms,avg_ms,max_ms,last_error\n"
               "2027-01-01T12:00:00Z|echo|2|0|1.500|2.000|2.500|0\n"
               "2027-01-01T12:00:00Z|ftp|1|1||||10061\n"
@@ -113,10 +127,10 @@ TEST_F(HistoryFile, ARestartReadsItBackRewritesNothingAndCutsACutRowBackAtItsFir
         TwoMinutes(kept.history());
         kept.AtExit(true);
     }
-    const std::string written = ReadWholeFile(m_path);
-    WriteWholeFile(m_path, written + "2027-01-01T12:05:00Z,ec");
+    const std::string written = ReadWholeFile(Noon());
+    WriteWholeFile(Noon(), written + "2027-01-01T12:05:00Z,ec");
     struct stat before {};
-    ASSERT_EQ(::stat(m_path.c_str(), &before), 0);
+    ASSERT_EQ(::stat(Noon().c_str(), &before), 0);
 
     KeptHistory again(m_path, kNames);
     const KeptHistory::Trouble trouble = Started(again, kNoon + minutes(10));
@@ -124,12 +138,12 @@ TEST_F(HistoryFile, ARestartReadsItBackRewritesNothingAndCutsACutRowBackAtItsFir
     EXPECT_EQ(trouble.readError, 0);
     EXPECT_EQ(again.history().Rows().size(), 3u);
     struct stat after {};
-    ASSERT_EQ(::stat(m_path.c_str(), &after), 0);
+    ASSERT_EQ(::stat(Noon().c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "a start replaces no file";
 
     again.history().Add(0, kNoon + minutes(10), true, 0, microseconds(1000));
     EXPECT_EQ(again.AtPass(kNoon + minutes(11), kKeep).writeError, 0);
-    EXPECT_EQ(ReadWholeFile(m_path),
+    EXPECT_EQ(ReadWholeFile(Noon()),
               written + "2027-01-01T12:10:00Z,echo,1,0,1.000,1.000,1.000,0\n");
 }
 
@@ -162,7 +176,9 @@ TEST_F(HistoryFile, AThirtyDayMinuteFileIsTakenOverWithNothingLost) {
     EXPECT_EQ(trouble.writeError, 0);
     EXPECT_TRUE(trouble.wrote);
 
-    // Read again from the files alone: the same counts, the minutes' file holding 48 hours.
+    EXPECT_FALSE(fs::exists(m_path)) << "gone once its rows are in the other files";
+
+    // Read again from the files alone: the same counts, the minutes' files holding 48 hours.
     KeptHistory again(m_path, kNames);
     Started(again, kNoon + minutes(1));
     std::uint64_t readConversations = 0, readFailures = 0;
@@ -177,7 +193,7 @@ TEST_F(HistoryFile, AThirtyDayMinuteFileIsTakenOverWithNothingLost) {
     EXPECT_EQ(again.history().Rows().front().minute, now - 48 * 60);
     EXPECT_EQ(again.history().Rows().size(), 49u);
     EXPECT_EQ(again.history().Rows(HistoryResolution::Hours).size(), 672u);
-    const std::string minutesText = ReadWholeFile(m_path);
+    const std::string minutesText = MinuteFilesText(m_folder.string());
     EXPECT_EQ(std::count(minutesText.begin(), minutesText.end(), '\n'),
               static_cast<long>(again.history().Rows().size() + 1));
     EXPECT_EQ(ReadWholeFile(Hours()).substr(0, 5), "hour,");
@@ -214,7 +230,7 @@ TEST_F(HistoryFile, WhatItDoesNotKnowIsKeptAndABadLineSetAsideNotTheRest) {
     for (const auto& c : cases) {
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
-        WriteWholeFile(m_path, c.text);
+        WriteWholeFile(Noon(), c.text);
         KeptHistory kept(m_path, kNames);
         const KeptHistory::Trouble trouble = Started(kept, kNoon + minutes(3));
         EXPECT_TRUE(trouble.keptAside.empty()) << c.name;
@@ -222,7 +238,7 @@ TEST_F(HistoryFile, WhatItDoesNotKnowIsKeptAndABadLineSetAsideNotTheRest) {
 
         kept.history().Add(0, kNoon + seconds(5), true, 0, microseconds(2000));
         EXPECT_EQ(kept.AtPass(kNoon + minutes(3), kKeep).writeError, 0) << c.name;
-        EXPECT_EQ(ReadWholeFile(m_path), c.rewritten) << c.name;
+        EXPECT_EQ(ReadWholeFile(Noon()), c.rewritten) << c.name;
         EXPECT_EQ(ReadWholeFile((m_folder / "history-skipped.txt").string()), c.skipped) << c.name;
     }
 }
@@ -263,6 +279,66 @@ TEST_F(HistoryFile, RowsAtTheirFilesEdgesAreKeptWhenRead) {
     EXPECT_EQ(counts(HistoryResolution::Days), (Ages{{730 * kDay, 6}, {91 * kDay, 3}}));
 }
 
+// An hour's minutes go to the hours' file 48 hours after that hour ends, and then their own file
+// goes whole: nothing else is rewritten, and the minutes on disk are never more than those kept.
+TEST_F(HistoryFile, AnHoursMinutesFileGoesWholeOnceTheHoursHoldIt) {
+    KeptHistory kept(m_path, kNames);
+    Started(kept, kNoon);
+    for (const int minute : {0, 30, 60}) {
+        kept.history().Add(0, kNoon + minutes(minute), true, 0, microseconds(1000));
+    }
+    ASSERT_EQ(kept.AtPass(kNoon + minutes(61), kKeep).writeError, 0);
+    const std::string one = (m_folder / "history-minutes-20270101T13Z.csv").string();
+    const std::string oneText = ReadWholeFile(one);
+    struct stat before {};
+    ASSERT_EQ(::stat(one.c_str(), &before), 0);
+    const struct {
+        minutes after;  // since noon
+        bool noonKept;
+    } cases[] = {
+        {hours(48) + minutes(59), true}, {hours(49), false}, {hours(49) + minutes(1), false}};
+    for (const auto& c : cases) {
+        // A conversation to end a minute at the pass, of a service the rest does not count.
+        kept.history().Add(5, kNoon + c.after - minutes(1), true, 0, microseconds(1000));
+        ASSERT_EQ(kept.AtPass(kNoon + c.after, kKeep).writeError, 0);
+        EXPECT_EQ(fs::exists(Noon()), c.noonKept) << c.after.count();
+        struct stat now {};
+        ASSERT_EQ(::stat(one.c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, before.st_ino) << "the next hour's file is not rewritten";
+        EXPECT_EQ(ReadWholeFile(one), oneText);
+    }
+    EXPECT_EQ(ReadWholeFile(Hours()), HistoryHeader(HistoryResolution::Hours) +
+                                          "\n2027-01-01T12:00:00Z,echo,2,0,1.000,1.000,1.000,0\n");
+    KeptHistory again(m_path, kNames);
+    Started(again, kNoon + hours(49) + minutes(1));
+    EXPECT_EQ(SpanTotals(again, 0).conversations, 3u) << "every conversation once";
+}
+
+// The minutes' file of before goes once its rows are in the hourly files, leaving what this
+// program does not know. Cut short between the two, the next start counts each row once.
+TEST_F(HistoryFile, TheMinutesFileOfBeforeGoesOnceItsRowsAreWrittenCountedOnceIfCutShort) {
+    fs::create_directories(m_folder);
+    const std::string header(kHistoryHeader);
+    const std::string earlier = "2027-01-01T11:30:00Z,echo,1,0,1.000,1.000,1.000,0";
+    const std::string gopher = "2027-01-01T12:01:00Z,gopher,9,0,,,,0";
+    const std::string noon = "2027-01-01T12:10:00Z,echo,2,0,1.000,1.000,1.000,0";
+    WriteWholeFile(m_path, header + "\n" + earlier + "\n" + gopher + "\nno row\n" + noon + "\n");
+    // The noon hour's file was written before the program stopped.
+    WriteWholeFile(Noon(), header + "\n" + noon + "\n");
+    KeptHistory kept(m_path, kNames);
+    Started(kept, kNoon + minutes(30));
+    EXPECT_EQ(kept.history().Rows().size(), 2u);
+    EXPECT_EQ(SpanTotals(kept, 0).conversations, 3u);
+
+    kept.history().Add(0, kNoon + minutes(30), true, 0, microseconds(1000));
+    ASSERT_EQ(kept.AtPass(kNoon + minutes(31), kKeep).writeError, 0);
+    EXPECT_EQ(MinuteFilesText(m_folder.string()),
+              header + "\n" + earlier + "\n" + noon +
+                  "\n2027-01-01T12:30:00Z,echo,1,0,1.000,1.000,1.000,0\n");
+    EXPECT_EQ(ReadWholeFile(m_path), header + "\n" + gopher + "\n");
+    EXPECT_EQ(ReadWholeFile((m_folder / "history-skipped.txt").string()), "no row\n");
+}
+
 // Consolidation writes the coarser file first. Cut short before the finer one was rewritten, the
 // next start counts the hour once, from the hours' file.
 TEST_F(HistoryFile, ARowInTwoFilesAfterACutConsolidationIsCountedOnce) {
@@ -299,7 +375,7 @@ TEST_F(HistoryFile, AMinuteWrittenAgainAfterTheClockWentBackIsMergedInOrder) {
         kept.history().Add(1, kNoon + minutes(minute), false, 10060, std::nullopt);
         EXPECT_EQ(kept.AtPass(kNoon + minutes(minute + 1), kKeep).writeError, 0);
     }
-    EXPECT_EQ(ReadWholeFile(m_path),
+    EXPECT_EQ(ReadWholeFile(Noon()),
               std::string(kHistoryHeader) +
                   "\n"
                   "2027-01-01T12:00:00Z,echo,1,0,1.000,1.000,1.000,0\n"
@@ -337,7 +413,7 @@ TEST_F(HistoryFile, AFileThatIsNoHistoryIsKeptAsideAndANewOneBegun) {
 
         TwoMinutes(kept.history());
         kept.AtPass(kNoon + minutes(5), kKeep);
-        EXPECT_EQ(ReadWholeFile(m_path).substr(0, kHistoryHeader.size() + 1),
+        EXPECT_EQ(ReadWholeFile(Noon()).substr(0, kHistoryHeader.size() + 1),
                   std::string(kHistoryHeader) + "\n")
             << c.name;
         EXPECT_EQ(FilesBeside().size(), 2u) << c.name;
@@ -364,6 +440,20 @@ TEST_F(HistoryFile, AForeignFileThatCannotBePutAsideIsLeftAlone) {
     EXPECT_TRUE(trouble.keptAside.empty());
     EXPECT_EQ(trouble.readError, EROFS);
     EXPECT_EQ(writeError, EROFS) << "the folder is writable again, the file still not ours";
+    EXPECT_EQ(ReadWholeFile(m_path), foreign);
+    // The history goes on beside it, added to and never rewritten for it.
+    struct stat before {};
+    ASSERT_EQ(::stat(Noon().c_str(), &before), 0);
+    kept.history().Add(0, kNoon + minutes(5), true, 0, microseconds(1000));
+    EXPECT_EQ(kept.AtPass(kNoon + minutes(6), kKeep).writeError, EROFS);
+    struct stat after {};
+    ASSERT_EQ(::stat(Noon().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(ReadWholeFile(Noon()), std::string(kHistoryHeader) +
+                                         "\n2027-01-01T12:00:00Z,echo,2,0,1.500,2.000,2.500,0\n"
+                                         "2027-01-01T12:00:00Z,ftp,1,1,,,,10061\n"
+                                         "2027-01-01T12:01:00Z,echo,1,0,12.345,12.345,12.345,0\n"
+                                         "2027-01-01T12:05:00Z,echo,1,0,1.000,1.000,1.000,0\n");
     EXPECT_EQ(ReadWholeFile(m_path), foreign);
 }
 
@@ -399,10 +489,12 @@ TEST_F(HistoryFile, KeptOffNothingIsReadOrWrittenAndKeepIsAskedOnlyWhenAMinuteEn
     kept.history().Add(0, kNoon + seconds(122), true, 0, microseconds(800));
     kept.AtPass(kNoon + seconds(181), keepNow);
     EXPECT_EQ(kept.history().Rows().size(), 4u);
-    EXPECT_EQ(ReadWholeFile(m_path), earlier +
-                                         "2027-01-01T12:00:00Z,echo,1,0,0.900,0.900,0.900,0\n"
-                                         "2027-01-01T12:01:00Z,echo,1,0,0.700,0.700,0.700,0\n"
-                                         "2027-01-01T12:02:00Z,echo,1,0,0.800,0.800,0.800,0\n");
+    EXPECT_EQ(MinuteFilesText(m_folder.string()),
+              earlier +
+                  "2027-01-01T12:00:00Z,echo,1,0,0.900,0.900,0.900,0\n"
+                  "2027-01-01T12:01:00Z,echo,1,0,0.700,0.700,0.700,0\n"
+                  "2027-01-01T12:02:00Z,echo,1,0,0.800,0.800,0.800,0\n");
+    EXPECT_FALSE(fs::exists(m_path));
 }
 
 // Root (sudo tethrin) in a user's folder: the history stays the user's to write.
@@ -418,7 +510,7 @@ TEST_F(HistoryFile, MadeByRootInAUsersFolderItIsTheUsers) {
     TwoMinutes(kept.history());
     ASSERT_EQ(kept.AtPass(kNoon + minutes(5), kKeep).writeError, 0);
     struct stat st {};
-    ASSERT_EQ(::stat(m_path.c_str(), &st), 0);
+    ASSERT_EQ(::stat(Noon().c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, kUser);
 }
 
@@ -456,10 +548,10 @@ TEST(HistoryFileOnAFullDisk, ARowCutShortIsTakenBackAndAllWrittenOnceThereIsRoom
         while (::write(filler.get(), page.data(), page.size()) > 0) {
         }
     }
-    const std::string before = ReadWholeFile(path);
+    const std::string before = MinuteFilesText(folder.string());
     for (int pass = 0; pass < 2; ++pass) {
         EXPECT_EQ(twentyMinutes().writeError, ENOSPC);
-        EXPECT_EQ(ReadWholeFile(path), before) << "cut back to its last whole row";
+        EXPECT_EQ(MinuteFilesText(folder.string()), before) << "cut back to its last whole row";
     }
     fs::remove(folder / "filler");
     const KeptHistory::Trouble again = twentyMinutes();
@@ -471,7 +563,7 @@ TEST(HistoryFileOnAFullDisk, ARowCutShortIsTakenBackAndAllWrittenOnceThereIsRoom
     read.FinishReading();
     EXPECT_EQ(read.history().Rows().size(), 6u * 80);
     EXPECT_FALSE(fs::exists(folder / "history-skipped.txt"));
-    const std::string text = ReadWholeFile(path);
+    const std::string text = MinuteFilesText(folder.string());
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6 * 80 + 1);
     ::umount2(folder.c_str(), MNT_DETACH);
 }
@@ -501,9 +593,9 @@ TEST_F(HistoryFile, ALinkPlantedAfterStartIsFollowedOnlyWhenOursOrRootsAndToAHis
 
         const std::string outside = (m_folder.parent_path() / "outside.csv").string();
         WriteWholeFile(outside, c.target);
-        fs::remove(m_path);
-        fs::create_symlink(outside, m_path);
-        ASSERT_EQ(::lchown(m_path.c_str(), c.owner, c.owner), 0);
+        fs::remove(Noon());
+        fs::create_symlink(outside, Noon());
+        ASSERT_EQ(::lchown(Noon().c_str(), c.owner, c.owner), 0);
         kept.history().Add(0, kNoon + minutes(1), true, 0, microseconds(2000));
         const KeptHistory::Trouble trouble = kept.AtPass(kNoon + minutes(2), kKeep);
         EXPECT_EQ(trouble.writeError, c.writeError) << c.name;
@@ -511,8 +603,8 @@ TEST_F(HistoryFile, ALinkPlantedAfterStartIsFollowedOnlyWhenOursOrRootsAndToAHis
         EXPECT_EQ(trouble.keptAside.empty(), !c.keptAside) << c.name;
         if (c.keptAside) {
             EXPECT_TRUE(fs::is_symlink(trouble.keptAside)) << "the link itself is put aside";
-            EXPECT_FALSE(fs::is_symlink(m_path));
-            EXPECT_EQ(ReadWholeFile(m_path),
+            EXPECT_FALSE(fs::is_symlink(Noon()));
+            EXPECT_EQ(ReadWholeFile(Noon()),
                       std::string(kHistoryHeader) +
                           "\n2027-01-01T12:00:00Z,echo,1,0,1.000,1.000,1.000,0\n"
                           "2027-01-01T12:01:00Z,echo,1,0,2.000,2.000,2.000,0\n");
