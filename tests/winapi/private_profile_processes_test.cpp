@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "system/file_watch_testing.h"
 #include "tests/support/file_text.h"
 #include "tests/winapi/profile_folder.h"
 #include "winapi/private_profile.h"
@@ -104,8 +105,11 @@ TEST_F(ProfileFolder, WritersWaitForTheLockAndReadersDoNot) {
     EXPECT_EQ(waitpid(writer, &status, WNOHANG), 0);
     EXPECT_EQ(Read("S", "k", "", path), "old");
 
+    // Another process's write reaches this one's reads once the kernel has told of it.
+    const std::uint64_t notices = FileNoticesTaken(path);
     close(lock);
     EXPECT_EQ(ExitStatus(writer), 0);
+    EXPECT_TRUE(WaitForFileNotice(path, notices, std::chrono::seconds(30)));
     EXPECT_EQ(Read("S", "k", "", path), "new");
 }
 
