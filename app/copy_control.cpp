@@ -81,7 +81,7 @@ void CKeepAliveDlg::StartControlBus() {
                     }
                 },
             .optionsAllowed = noModalWindow},
-        BusStateOf(CopyStateNow()));
+        [this] { return BusStateOf(CopyStateNow()); });
     if (m_pControlBus->Connected() && !m_pControlBus->OwnsName()) {
         std::fprintf(stderr, "%s\n",
                      FormatText(TranslateText("Startup",
@@ -95,6 +95,6 @@ void CKeepAliveDlg::StartControlBus() {
 
 void CKeepAliveDlg::PublishCopyState() {
     if (m_pControlBus) {
-        m_pControlBus->SetState(BusStateOf(CopyStateNow()));
+        m_pControlBus->StateChanged();
     }
 }

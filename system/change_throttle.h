@@ -48,6 +48,10 @@ public:
     }
 
     const Value& Shown() const { return m_shown; }
+    // Whether a change offered now would pass at once, and from when one would: for a consumer
+    // that makes its value only when it can pass.
+    bool Open(Clock::time_point now) const { return now - m_shownAt >= m_period; }
+    Clock::time_point OpensAt() const { return m_shownAt + m_period; }
 
 private:
     // By value: the value passed on may be the held one, which this drops.

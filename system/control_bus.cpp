@@ -119,7 +119,7 @@ private:
             return call.createErrorReply(QDBusError::UnknownInterface,
                                          QStringLiteral("the object has no such interface"));
         }
-        const QVariantMap all = Properties(m_bus.m_state);
+        const QVariantMap all = Properties(m_bus.m_stateNow());
         if (call.member() == QLatin1String("GetAll") && call.signature() == QLatin1String("s")) {
             return call.createReply(all);
         }
@@ -140,14 +140,14 @@ private:
     ControlBus& m_bus;
 };
 
-ControlBus::ControlBus(Commands commands, ControlBusState state)
+ControlBus::ControlBus(Commands commands, std::function<ControlBusState()> stateNow)
     : m_commands(std::move(commands)),
+      m_stateNow(std::move(stateNow)),
       m_connectionName(NextConnectionName()),
       m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName)),
-      m_state(state),
-      m_passed(state),
-      m_announced(state),
-      m_throttle(kChangePeriod, std::move(state), std::chrono::steady_clock::now()),
+      m_passed(m_stateNow()),
+      m_announced(m_passed),
+      m_throttle(kChangePeriod, m_passed, std::chrono::steady_clock::now()),
       m_object(std::make_unique<Object>(*this)),
       m_pacing(std::make_unique<BusPacing>(m_connection, [this] { return Announce(); })) {
     qDBusRegisterMetaType<ControlBusService>();
@@ -169,30 +169,36 @@ ControlBus::~ControlBus() {
     QDBusConnection::disconnectFromBus(m_connectionName);
 }
 
-void ControlBus::SetState(const ControlBusState& state) {
-    m_state = state;
+void ControlBus::StateChanged() {
+    if (!m_bOwnsName) {
+        return;  // no one hears of a change; a read makes the state afresh
+    }
     const auto now = std::chrono::steady_clock::now();
-    if (std::optional<ControlBusState> passed = m_throttle.Offer(state, now)) {
+    if (m_throttle.Open(now)) {
+        Pass(now);
+        return;
+    }
+    // Made once the throttle opens, so the changes of a burst cost one state.
+    m_bChangeHeld = true;
+    if (!m_heldTimer.isActive()) {
+        m_heldTimer.start(
+            std::max(std::chrono::ceil<std::chrono::milliseconds>(m_throttle.OpensAt() - now),
+                     std::chrono::milliseconds(0)));
+    }
+}
+
+void ControlBus::Pass(std::chrono::steady_clock::time_point now) {
+    m_bChangeHeld = false;
+    if (std::optional<ControlBusState> passed = m_throttle.Offer(m_stateNow(), now)) {
         m_passed = std::move(*passed);
         m_pacing->Offer();
     }
-    WakeForHeld(now);
 }
 
 void ControlBus::PassHeld() {
-    const auto now = std::chrono::steady_clock::now();
-    if (std::optional<ControlBusState> passed = m_throttle.Due(now)) {
-        m_passed = std::move(*passed);
-        m_pacing->Offer();
-    }
-    WakeForHeld(now);
-}
-
-void ControlBus::WakeForHeld(std::chrono::steady_clock::time_point now) {
-    const auto deadline = m_throttle.Deadline();
-    if (deadline && !m_heldTimer.isActive()) {
-        m_heldTimer.start(std::max(std::chrono::ceil<std::chrono::milliseconds>(*deadline - now),
-                                   std::chrono::milliseconds(0)));
+    if (m_bChangeHeld) {
+        m_bChangeHeld = false;
+        StateChanged();
     }
 }
 
@@ -200,16 +206,17 @@ bool ControlBus::Announce() {
     if (!m_bOwnsName) {
         return false;
     }
-    const QVariantMap all = Properties(m_passed);
+    // Only what changed is made into variants: the services rarely all change at once.
     QVariantMap changed;
-    const auto tell = [&](const char* name, bool differs) {
-        if (differs) {
-            changed.insert(QLatin1String(name), all.value(QLatin1String(name)));
-        }
-    };
-    tell("Running", m_passed.running != m_announced.running);
-    tell("Host", m_passed.host != m_announced.host);
-    tell("Services", m_passed.services != m_announced.services);
+    if (m_passed.running != m_announced.running) {
+        changed.insert(QStringLiteral("Running"), m_passed.running);
+    }
+    if (m_passed.host != m_announced.host) {
+        changed.insert(QStringLiteral("Host"), m_passed.host);
+    }
+    if (m_passed.services != m_announced.services) {
+        changed.insert(QStringLiteral("Services"), QVariant::fromValue(m_passed.services));
+    }
     m_announced = m_passed;
     if (changed.isEmpty()) {
         return false;

@@ -63,8 +63,9 @@ public:
         std::function<bool()> optionsAllowed;
     };
 
-    // On the session bus, giving `state` until told otherwise.
-    ControlBus(Commands commands, ControlBusState state);
+    // On the session bus. `stateNow` makes the state as it is now: asked as the properties are
+    // read and when a change may go out, never more.
+    ControlBus(Commands commands, std::function<ControlBusState()> stateNow);
     ~ControlBus();
     ControlBus(const ControlBus&) = delete;
     ControlBus& operator=(const ControlBus&) = delete;
@@ -73,26 +74,27 @@ public:
     bool Connected() const { return m_connection.isConnected(); }
     bool OwnsName() const { return m_bOwnsName; }
 
-    // The state the properties give from now on; a change is told to the bus in time.
-    void SetState(const ControlBusState& state);
+    // The state may have changed; a change is told to the bus in time.
+    void StateChanged();
 
     static constexpr auto kServiceName = "org.tethrin.Tethrin";
 
 private:
     class Object;
+    // The state now, to the pacing if it differs from what passed last.
+    void Pass(std::chrono::steady_clock::time_point now);
     void PassHeld();
-    // The timer set for when the throttle's held state is due, if it holds one.
-    void WakeForHeld(std::chrono::steady_clock::time_point now);
     bool Announce();
 
     Commands m_commands;
+    std::function<ControlBusState()> m_stateNow;
     QString m_connectionName;
     QDBusConnection m_connection;
-    ControlBusState m_state;      // the newest, which the properties give
     ControlBusState m_passed;     // what the throttle last let through
     ControlBusState m_announced;  // what the bus was last told
     BasicChangeThrottle<ControlBusState> m_throttle;
-    QTimer m_heldTimer;
+    QTimer m_heldTimer;  // for a change told while the throttle was closed
+    bool m_bChangeHeld = false;
     // Owns the commands still to run, so that none runs into an object that has gone.
     QObject m_calls;
     bool m_bOwnsName = false;
