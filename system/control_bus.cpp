@@ -5,11 +5,11 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVariant>
-#include <QDBusVirtualObject>
 #include <QStringList>
 #include <algorithm>
 #include <utility>
 
+#include "system/bus_object.h"
 #include "system/bus_pacing.h"
 
 namespace {
@@ -60,60 +60,42 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, ControlBusService
     return argument;
 }
 
-class ControlBus::Object final : public QDBusVirtualObject {
+class ControlBus::Object final : public BusObject {
 public:
-    explicit Object(ControlBus& bus) : m_bus(bus) {}
+    explicit Object(ControlBus& bus) : BusObject(kIntrospection, kInterface), m_bus(bus) {}
 
-    QString introspect(const QString&) const override {
-        return QString::fromLatin1(kIntrospection);
-    }
-
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        if (message.type() != QDBusMessage::MethodCallMessage) {
-            return false;
-        }
-        if (message.interface() == kProperties) {
-            connection.send(PropertiesAnswer(message));
-            return true;
-        }
-        if (message.interface() != kInterface && !message.interface().isEmpty()) {
-            return false;  // introspection and Peer are Qt's
-        }
+private:
+    MethodCall Method(const QDBusMessage& message) override {
         const QString member = message.member();
         const Commands& commands = m_bus.m_commands;
-        const bool plain = message.signature().isEmpty();
+        if (!message.signature().isEmpty()) {
+            return {};
+        }
         std::function<void()> act;
-        if (plain && member == QLatin1String("Start")) {
+        if (member == QLatin1String("Start")) {
             act = commands.start;
-        } else if (plain && member == QLatin1String("Stop")) {
+        } else if (member == QLatin1String("Stop")) {
             act = commands.stop;
-        } else if (plain && member == QLatin1String("ShowStatus")) {
+        } else if (member == QLatin1String("ShowStatus")) {
             act = commands.showStatus;
-        } else if (plain && member == QLatin1String("ShowOptions")) {
+        } else if (member == QLatin1String("ShowOptions")) {
             if (!commands.optionsAllowed()) {
-                connection.send(message.createErrorReply(
-                    QStringLiteral("org.tethrin.Tethrin1.Error.Busy"),
-                    QStringLiteral("a window of Tethrin waits for an answer; Options opens once "
-                                   "it is closed")));
-                return true;
+                return {.refusal = message.createErrorReply(
+                            QStringLiteral("org.tethrin.Tethrin1.Error.Busy"),
+                            QStringLiteral("a window of Tethrin waits for an answer; Options "
+                                           "opens once it is closed"))};
             }
             act = commands.showOptions;
         }
         if (!act) {
-            connection.send(message.createErrorReply(
-                QDBusError::UnknownMethod, QStringLiteral("no method %1(%2) in %3")
-                                               .arg(member, message.signature(), kInterface)));
-            return true;
+            return {};
         }
-        // The caller's call ends before the program acts on it, and the program acts from its
-        // event loop, where a window it opens may run a loop of its own.
-        connection.send(message.createReply());
-        QTimer::singleShot(0, &m_bus.m_calls, std::move(act));
-        return true;
+        // The program acts from its event loop, where a window it opens may run a loop of its own.
+        return {
+            .act = [this, act = std::move(act)] { QTimer::singleShot(0, &m_bus.m_calls, act); }};
     }
 
-private:
-    QDBusMessage PropertiesAnswer(const QDBusMessage& call) const {
+    QDBusMessage PropertiesAnswer(const QDBusMessage& call) const override {
         const QVariantList arguments = call.arguments();
         if (arguments.isEmpty() || arguments.at(0).toString() != kInterface) {
             return call.createErrorReply(QDBusError::UnknownInterface,

@@ -4,7 +4,9 @@
 // span needs and never learns how the rows are kept.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "system/minute_clock.h"
@@ -32,8 +34,37 @@ struct HistoryPeriod {
     bool operator==(const HistoryPeriod&) const = default;
 };
 
-// `later` added to `earlier` (the same service; `later`'s error wins when it has one).
-HistoryPeriod Combined(const HistoryPeriod& earlier, const HistoryPeriod& later);
+// Two rows of one service and period as one, for a period or a kept row alike: exact sums (held
+// at the most the row's counts can hold), the average weighted by the completed conversations and
+// rounded, not cut (a day made of a thousand rows keeps its average to the microsecond), and
+// `later`'s error when it has one.
+template <typename Row>
+Row Combined(const Row& earlier, const Row& later) {
+    using Count = decltype(Row::conversations);
+    const auto sum = [](std::uint64_t a, std::uint64_t b) {
+        return static_cast<Count>(
+            std::min<std::uint64_t>(a + b, std::numeric_limits<Count>::max()));
+    };
+    Row row = earlier;
+    row.conversations = sum(earlier.conversations, later.conversations);
+    row.failures = sum(earlier.failures, later.failures);
+    row.lastError = later.lastError != 0 ? later.lastError : earlier.lastError;
+    if (!earlier.HasTimes() || !later.HasTimes()) {
+        const Row& timed = earlier.HasTimes() ? earlier : later;
+        row.minimumUs = timed.minimumUs;
+        row.averageUs = timed.averageUs;
+        row.maximumUs = timed.maximumUs;
+        return row;
+    }
+    const std::uint64_t weightA = earlier.conversations - earlier.failures;
+    const std::uint64_t weightB = later.conversations - later.failures;
+    row.minimumUs = std::min(earlier.minimumUs, later.minimumUs);
+    row.maximumUs = std::max(earlier.maximumUs, later.maximumUs);
+    row.averageUs = static_cast<std::uint32_t>(
+        (earlier.averageUs * weightA + later.averageUs * weightB + (weightA + weightB) / 2) /
+        (weightA + weightB));
+    return row;
+}
 
 class HistoryReading {
 public:

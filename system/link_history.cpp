@@ -33,29 +33,6 @@ bool Earlier(const MinuteRow& a, const MinuteRow& b) {
     return a.minute != b.minute ? a.minute < b.minute : a.service < b.service;
 }
 
-MinuteRow Combined(const MinuteRow& a, const MinuteRow& b) {
-    MinuteRow row = a;
-    row.conversations = Saturated<std::uint32_t>(std::uint64_t{a.conversations} + b.conversations);
-    row.failures = Saturated<std::uint32_t>(std::uint64_t{a.failures} + b.failures);
-    row.lastError = b.lastError != 0 ? b.lastError : a.lastError;
-    if (!a.HasTimes() || !b.HasTimes()) {
-        const MinuteRow& timed = a.HasTimes() ? a : b;
-        row.minimumUs = timed.minimumUs;
-        row.averageUs = timed.averageUs;
-        row.maximumUs = timed.maximumUs;
-        return row;
-    }
-    const std::uint64_t weightA = a.conversations - a.failures;
-    const std::uint64_t weightB = b.conversations - b.failures;
-    row.minimumUs = std::min(a.minimumUs, b.minimumUs);
-    row.maximumUs = std::max(a.maximumUs, b.maximumUs);
-    // Rounded, not cut: a day made of a thousand rows keeps its average to the microsecond.
-    row.averageUs = static_cast<std::uint32_t>(
-        (a.averageUs * weightA + b.averageUs * weightB + (weightA + weightB) / 2) /
-        (weightA + weightB));
-    return row;
-}
-
 SpanEdges EdgesAt(MinuteNumber current) {
     return SpanEdges{.minutesEnd = Before(current, kMinuteSpan, kHourMinutes),
                      .hoursEnd = Before(current, kHourSpan, kDayMinutes),

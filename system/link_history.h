@@ -45,9 +45,6 @@ struct MinuteRow {
 
 // By time, then by service: the order of every list of rows and of the files.
 bool Earlier(const MinuteRow& a, const MinuteRow& b);
-// Two rows of the same service and period as one: exact sums, the average weighted by the
-// completed conversations, `b`'s error when it has one.
-MinuteRow Combined(const MinuteRow& a, const MinuteRow& b);
 
 // Where rows of each resolution end and the next coarser one takes over, at `current`: rows that
 // start before minutesEnd are kept as hours, before hoursEnd as days, before daysEnd not at all.

@@ -6,12 +6,12 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
-#include <QDBusVirtualObject>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QStyleHints>
 #include <utility>
 
+#include "system/bus_object.h"
 #include "system/bus_pacing.h"
 #include "system/dbus_menu.h"
 #include "system/dbus_tray_types.h"
@@ -20,7 +20,6 @@ namespace {
 
 const QString kPath = QStringLiteral("/StatusNotifierItem");
 const QString kInterface = QStringLiteral("org.kde.StatusNotifierItem");
-const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 
 const char kIntrospection[] =
     "  <interface name=\"org.kde.StatusNotifierItem\">\n"
@@ -79,59 +78,40 @@ QDBusConnection Connect(const QString& busAddress, const QString& name) {
 
 }  // namespace
 
-class StatusNotifierItem::Object final : public QDBusVirtualObject {
+class StatusNotifierItem::Object final : public BusObject {
 public:
-    explicit Object(StatusNotifierItem& item) : m_item(item) {}
+    explicit Object(StatusNotifierItem& item)
+        : BusObject(kIntrospection, kInterface), m_item(item) {}
 
-    QString introspect(const QString&) const override {
-        return QString::fromLatin1(kIntrospection);
-    }
-
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        if (message.type() != QDBusMessage::MethodCallMessage) {
-            return false;
-        }
-        if (message.interface() == kProperties) {
-            connection.send(PropertiesAnswer(message));
-            return true;
-        }
-        if (message.interface() != kInterface && !message.interface().isEmpty()) {
-            return false;  // introspection and Peer are Qt's
-        }
+private:
+    MethodCall Method(const QDBusMessage& message) override {
         const QString member = message.member();
         const QString signature = message.signature();
         const QVariantList arguments = message.arguments();
-        std::function<void()> act;
         if (signature == QLatin1String("ii") && member == QLatin1String("Activate")) {
-            act = m_item.Activated();
-        } else if (signature == QLatin1String("ii") &&
-                   member == QLatin1String("SecondaryActivate")) {
-            act = m_item.m_events.secondaryActivated;
-        } else if (signature == QLatin1String("ii") && member == QLatin1String("ContextMenu")) {
-            act = [this, at = QPoint(arguments.at(0).toInt(), arguments.at(1).toInt())] {
-                m_item.m_events.menuRequested(at);
-            };
-        } else if (signature == QLatin1String("is") && member == QLatin1String("Scroll")) {
-            act = [] {};  // a wheel over the icon means nothing to the program
-        } else if (signature == QLatin1String("s") &&
-                   member == QLatin1String("ProvideXdgActivationToken")) {
-            // Lets a window the program shows next take the focus on Wayland.
-            act = [token = arguments.at(0).toString().toUtf8()] {
-                qputenv("XDG_ACTIVATION_TOKEN", token);
-            };
-        } else {
-            connection.send(message.createErrorReply(
-                QDBusError::UnknownMethod,
-                QStringLiteral("no method %1(%2) in the item").arg(member, signature)));
-            return true;
+            return {.act = m_item.Activated()};
         }
-        // The host's call ends before the program acts on it.
-        connection.send(message.createReply());
-        act();
-        return true;
+        if (signature == QLatin1String("ii") && member == QLatin1String("SecondaryActivate")) {
+            return {.act = m_item.m_events.secondaryActivated};
+        }
+        if (signature == QLatin1String("ii") && member == QLatin1String("ContextMenu")) {
+            return {.act = [this, at = QPoint(arguments.at(0).toInt(), arguments.at(1).toInt())] {
+                m_item.m_events.menuRequested(at);
+            }};
+        }
+        if (signature == QLatin1String("is") && member == QLatin1String("Scroll")) {
+            return {.act = [] {}};  // a wheel over the icon means nothing to the program
+        }
+        if (signature == QLatin1String("s") &&
+            member == QLatin1String("ProvideXdgActivationToken")) {
+            // Lets a window the program shows next take the focus on Wayland.
+            return {.act = [token = arguments.at(0).toString().toUtf8()] {
+                qputenv("XDG_ACTIVATION_TOKEN", token);
+            }};
+        }
+        return {};
     }
 
-private:
     // The picture, the one costly property, is drawn and encoded only when it is asked for: a
     // host reads each property with a call of its own, the tooltip at every NewToolTip.
     QVariantMap Properties(bool withPicture) const {
@@ -157,7 +137,7 @@ private:
         };
     }
 
-    QDBusMessage PropertiesAnswer(const QDBusMessage& call) const {
+    QDBusMessage PropertiesAnswer(const QDBusMessage& call) const override {
         const QVariantList arguments = call.arguments();
         if (arguments.isEmpty() || arguments.at(0).toString() != kInterface) {
             return call.createErrorReply(QDBusError::UnknownInterface,
