@@ -143,15 +143,19 @@ void BM_ReadTwoYears(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadTwoYears)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The least a reader of the text must do: find its line ends.
+std::size_t LineCount(const std::string& text) {
+    std::size_t lines = 0;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+        ++lines;
+    }
+    return lines;
+}
+
 void BM_SplitTwoYearsIntoLines(benchmark::State& state) {
     const std::string text = AllText(TwoYears());
     for (auto _ : state) {
-        std::size_t lines = 0;
-        for (std::size_t at = text.find('\n'); at != std::string::npos;
-             at = text.find('\n', at + 1)) {
-            ++lines;
-        }
-        benchmark::DoNotOptimize(lines);
+        benchmark::DoNotOptimize(LineCount(text));
     }
 }
 BENCHMARK(BM_SplitTwoYearsIntoLines)->Unit(benchmark::kMillisecond);
@@ -171,12 +175,7 @@ BENCHMARK(BM_ReadThirtyDayMinuteFile)->Unit(benchmark::kMillisecond)->UseRealTim
 void BM_SplitThirtyDaysIntoLines(benchmark::State& state) {
     const std::string text = ThirtyDayMinuteFile(kNow);
     for (auto _ : state) {
-        std::size_t lines = 0;
-        for (std::size_t at = text.find('\n'); at != std::string::npos;
-             at = text.find('\n', at + 1)) {
-            ++lines;
-        }
-        benchmark::DoNotOptimize(lines);
+        benchmark::DoNotOptimize(LineCount(text));
     }
 }
 BENCHMARK(BM_SplitThirtyDaysIntoLines)->Unit(benchmark::kMillisecond);

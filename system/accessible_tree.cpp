@@ -35,18 +35,6 @@ AccessibleShape* ShapeOf(const QObject* object) {
     return nullptr;
 }
 
-// The mnemonic's marker taken out, as Qt's own interfaces read a text.
-QString Shown(const QString& text) {
-    QString shown;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
-            ++i;
-        }
-        shown += text[i];
-    }
-    return shown;
-}
-
 QAccessible::Role RoleOf(const QWidget* widget) {
     if (widget->isWindow()) {
         return qobject_cast<const QDialog*>(widget) != nullptr ? QAccessible::Dialog
@@ -72,10 +60,10 @@ public:
         }
         if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) {
             if (const auto* group = qobject_cast<const QGroupBox*>(widget())) {
-                return Shown(group->title());
+                return WithoutMnemonic(group->title());
             }
             if (const auto* label = qobject_cast<const QLabel*>(widget())) {
-                return label->buddy() != nullptr ? Shown(label->text()) : label->text();
+                return label->buddy() != nullptr ? WithoutMnemonic(label->text()) : label->text();
             }
         }
         return QAccessibleWidget::text(kind);
@@ -175,4 +163,15 @@ void SetAccessibleChildren(QWidget* container,
 
 void SetAccessibleDescriber(QWidget* widget, std::function<QString()> describe) {
     Shape(widget).describe = std::move(describe);
+}
+
+QString WithoutMnemonic(const QString& text) {
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
+            ++i;
+        }
+        shown += text[i];
+    }
+    return shown;
 }

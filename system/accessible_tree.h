@@ -23,3 +23,7 @@ void SetAccessibleChildren(QWidget* container,
 
 // A reader hears what `describe` says now as the widget's description.
 void SetAccessibleDescriber(QWidget* widget, std::function<QString()> describe);
+
+// A text as a reader hears it and as it is shown: the mnemonic's marker taken out, "&&" read as
+// one '&'.
+QString WithoutMnemonic(const QString& text);

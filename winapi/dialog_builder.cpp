@@ -18,6 +18,7 @@
 #include <QVariant>
 #include <algorithm>
 
+#include "system/accessible_tree.h"
 #include "winapi/resource_text.h"
 #include "winapi/text_static.h"
 
@@ -193,18 +194,6 @@ void TabToCheckedRadio(QButtonGroup* group, Qt::FocusPolicy tabPolicy) {
     };
     QObject::connect(group, &QButtonGroup::buttonToggled, group, update);
     update();
-}
-
-// A text as it is shown: the mnemonic's marker taken out, "&&" read as one '&'.
-QString WithoutMnemonic(const QString& text) {
-    QString shown;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
-            ++i;
-        }
-        shown += text[i];
-    }
-    return shown;
 }
 
 // The label of a box: its text without the colon that ends it, as a screen reader reads it.
