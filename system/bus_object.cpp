@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/bus_object.h"
 
+#include <QAtomicInteger>
 #include <QDBusConnection>
 #include <QDBusError>
 #include <utility>
+
+QString NewConnectionName(const char* prefix) {
+    static QAtomicInteger<unsigned> made = 0;
+    return QStringLiteral("%1-%2").arg(QLatin1String(prefix)).arg(made.fetchAndAddRelaxed(1));
+}
 
 BusObject::BusObject(const char* introspection, QString interface)
     : m_introspection(introspection), m_interface(std::move(interface)) {}

@@ -10,6 +10,10 @@
 #include <functional>
 #include <optional>
 
+// A name for one more of this process's own connections to the bus, `prefix` and a number no
+// other connection of the process has had.
+QString NewConnectionName(const char* prefix);
+
 class BusObject : public QDBusVirtualObject {
 public:
     BusObject(const char* introspection, QString interface);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/control_bus.h"
 
-#include <QAtomicInteger>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVariant>
@@ -30,11 +29,6 @@ const char kIntrospection[] =
     "    <method name=\"ShowStatus\"/>\n"
     "    <method name=\"ShowOptions\"/>\n"
     "  </interface>\n";
-
-QString NextConnectionName() {
-    static QAtomicInteger<unsigned> made = 0;
-    return QStringLiteral("tethrin-control-%1").arg(made.fetchAndAddRelaxed(1));
-}
 
 QVariantMap Properties(const ControlBusState& state) {
     return {
@@ -125,7 +119,7 @@ private:
 ControlBus::ControlBus(Commands commands, std::function<ControlBusState()> stateNow)
     : m_commands(std::move(commands)),
       m_stateNow(std::move(stateNow)),
-      m_connectionName(NextConnectionName()),
+      m_connectionName(NewConnectionName("tethrin-control")),
       m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName)),
       m_passed(m_stateNow()),
       m_announced(m_passed),

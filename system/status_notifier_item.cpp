@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/status_notifier_item.h"
 
-#include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -65,11 +64,6 @@ const char kIntrospection[] =
     "      <arg name=\"status\" type=\"s\"/>\n"
     "    </signal>\n"
     "  </interface>\n";
-
-QString NextConnectionName() {
-    static QAtomicInteger<unsigned> made = 0;
-    return QStringLiteral("tethrin-status-notifier-item-%1").arg(made.fetchAndAddRelaxed(1));
-}
 
 QDBusConnection Connect(const QString& busAddress, const QString& name) {
     return busAddress.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, name)
@@ -162,7 +156,7 @@ private:
 
 StatusNotifierItem::StatusNotifierItem(Events events, const QString& busAddress)
     : m_events(std::move(events)),
-      m_connectionName(NextConnectionName()),
+      m_connectionName(NewConnectionName("tethrin-status-notifier-item")),
       m_connection(Connect(busAddress, m_connectionName)),
       m_object(std::make_unique<Object>(*this)),
       m_menu(std::make_unique<DBusMenu>(m_connection,
